@@ -1,0 +1,13 @@
+#pragma once
+
+namespace tirvane {
+
+// Prepares the application object, names the program, creates the window and runs the event
+// loop until the window closes. Returns the process's exit status.
+int runApplication(int &argc, char **argv);
+
+// Points every settings store of the toolkit at nothing: the program reads and writes no
+// settings, so no stored state of an earlier run or of another program reaches it.
+void keepNoSettings();
+
+} // namespace tirvane

@@ -1,0 +1,98 @@
+#include "backdrop.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+#ifdef TIRVANE_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace tirvane {
+
+namespace {
+
+QSize devicePixels(const QSize &size, qreal ratio)
+{
+    return {int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))};
+}
+
+#ifdef TIRVANE_HAVE_X11
+bool x11CompositingActive(Display *display)
+{
+    // A compositing manager owns the _NET_WM_CM_Sn selection of the screen it manages.
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
+    const Atom selection = XInternAtom(display, name.constData(), False);
+    return XGetSelectionOwner(display, selection) != None;
+}
+#endif
+
+} // namespace
+
+bool compositingActive()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
+#ifdef TIRVANE_HAVE_X11
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (Display *display = x11->display())
+                return x11CompositingActive(display);
+#endif
+        return false;
+    }
+    // Offscreen and framebuffer platforms have nothing beneath the window to blend with;
+    // Wayland, Windows and macOS always compose.
+    return !(platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")
+             || platform == QLatin1String("linuxfb") || platform == QLatin1String("vnc"));
+}
+
+void prepareBackground(QWidget &window)
+{
+    if (compositingActive()) {
+        window.setAttribute(Qt::WA_TranslucentBackground);
+    } else {
+        window.setAttribute(Qt::WA_OpaquePaintEvent);
+        window.setAttribute(Qt::WA_NoSystemBackground);
+    }
+}
+
+QImage backgroundPicture(const QWidget &window, QScreen &screen)
+{
+    const qreal ratio = screen.devicePixelRatio();
+    QImage picture;
+    if (window.testAttribute(Qt::WA_TranslucentBackground)) {
+        picture = QImage(devicePixels(screen.geometry().size(), ratio),
+                         QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+    } else {
+        picture = screen.grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    picture.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio)
+{
+    const QSize pixels = devicePixels(size, ratio);
+    if (canvas.size() == pixels && canvas.devicePixelRatio() == ratio)
+        return canvas;
+    const QImage::Format format =
+        canvas.isNull() ? QImage::Format_ARGB32_Premultiplied : canvas.format();
+    QImage fitted(pixels, format);
+    fitted.fill(format == QImage::Format_RGB32 ? Qt::black : Qt::transparent);
+    if (!canvas.isNull()) {
+        QPainter painter(&fitted);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        QImage pixels1to1 = canvas;
+        pixels1to1.setDevicePixelRatio(1);
+        painter.drawImage(0, 0, pixels1to1);
+    }
+    fitted.setDevicePixelRatio(ratio);
+    return fitted;
+}
+
+} // namespace tirvane

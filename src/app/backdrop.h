@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QImage>
+
+class QScreen;
+class QWidget;
+
+namespace tirvane {
+
+// Whether a compositing manager will blend a translucent window over the live desktop.
+bool compositingActive();
+
+// Sets up how the window shows what lies beneath it: as a translucent overlay where a
+// compositing manager runs, else as an opaque window that paints a picture of the screen.
+void prepareBackground(QWidget &window);
+
+// The window's first image, in the screen's device pixels: the picture of the screen taken
+// now, before the window is shown, or a fully transparent image for an overlay.
+QImage backgroundPicture(const QWidget &window, QScreen &screen);
+
+// canvas resized to size at ratio, keeping its pixels where they still fit.
+QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio);
+
+} // namespace tirvane

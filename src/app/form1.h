@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shiftstate.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QMenu;
+
+namespace tirvane {
+
+class TColorChooser;
+class TImageList;
+
+// The one window: it covers its monitor, shows what lay beneath it, and keeps its own picture
+// of the background with every square drawn on it, so that nothing drawn is lost when the menu,
+// the chooser or another window passes over it.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+public:
+    TForm1();
+
+    QObject *ActionList1 = nullptr;
+    TColorChooser *ColorDialog1 = nullptr;
+    TImageList *ImageList1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+
+    void FormCreate();
+    void FormMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void FormMouseMove(TShiftState shift, int x, int y);
+
+    void ActColorExecute();
+    void ActCloseExecute();
+    void ActWideExecute();
+    void ActMidleExecute();
+    void ActNarrowExecute();
+    void ActSWExecute();
+    void ActBlackExecute();
+    void ActRedExecute();
+    void ActYellowExecute();
+    void ActFuchsiaExecute();
+    void ActWhiteExecute();
+    void ActLimeExecute();
+    void ActAquaExecute();
+
+    // The window's own picture: background and squares, in device pixels.
+    const QImage &canvas() const { return m_canvas; }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void stamp(TShiftState shift, int x, int y);
+    void coverMonitor();
+
+    QImage m_canvas;
+};
+
+extern TForm1 *Form1;
+
+} // namespace tirvane
