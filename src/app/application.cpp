@@ -22,12 +22,8 @@ void keepNoSettings()
     QSettings::setDefaultFormat(nothing);
 }
 
-int runApplication(int &argc, char **argv)
+void prepareApplication()
 {
-    // Every pointer report must reach the window: Qt would otherwise merge the moves that
-    // queue up while it paints.
-    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
-    QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tirvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tirvane"));
     QApplication::setApplicationVersion(QStringLiteral(TIRVANE_VERSION));
@@ -35,7 +31,15 @@ int runApplication(int &argc, char **argv)
     QApplication::setDesktopFileName(QStringLiteral(TIRVANE_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tirvane.xpm")));
     keepNoSettings();
+}
 
+int runApplication(int &argc, char **argv)
+{
+    // Every pointer report must reach the window: Qt would otherwise merge the moves that
+    // queue up while it paints.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    QApplication app(argc, argv);
+    prepareApplication();
     TForm1 form;
     Form1 = &form;
     form.show();

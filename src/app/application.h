@@ -6,6 +6,9 @@ namespace tirvane {
 // loop until the window closes. Returns the process's exit status.
 int runApplication(int &argc, char **argv);
 
+// Names the program and sets it up once its application object exists.
+void prepareApplication();
+
 // Points every settings store of the toolkit at nothing: the program reads and writes no
 // settings, so no stored state of an earlier run or of another program reaches it.
 void keepNoSettings();

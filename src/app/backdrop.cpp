@@ -44,10 +44,11 @@ bool compositingActive()
 #endif
         return false;
     }
-    // Offscreen and framebuffer platforms have nothing beneath the window to blend with;
-    // Wayland, Windows and macOS always compose.
-    return !(platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")
-             || platform == QLatin1String("linuxfb") || platform == QLatin1String("vnc"));
+    // Framebuffer platforms show what the program paints and nothing else, so a picture of
+    // the screen is all there is to show. Wayland, Windows and macOS always compose, and the
+    // offscreen platform has no screen beneath its windows at all.
+    return !(platform == QLatin1String("minimal") || platform == QLatin1String("linuxfb")
+             || platform == QLatin1String("vnc") || platform == QLatin1String("eglfs"));
 }
 
 void prepareBackground(QWidget &window)
