@@ -1,0 +1,163 @@
+"""Test-case base and command line shared by the end-to-end test files.
+
+Every test file runs standalone:
+    python3 test_drawing.py --binary build/src/tirvane --mode bare [unittest options]
+"""
+
+import argparse
+import os
+import sys
+import time
+import unittest
+
+import x11session as xs
+from x11session import RED, Session, App, bbox, square_pixels
+
+
+class TirvaneCase(unittest.TestCase):
+    """One X session per test class; each test launches its own tirvane."""
+
+    mode = "bare"
+    binary = None
+    artifacts = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(cls.mode, cls.artifacts).start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.stop()
+
+    # ----- program lifecycle ----------------------------------------------------------
+    def launch(self):
+        """Start tirvane, wait for its window and a still screen; return the start shot."""
+        s = self.session
+        log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
+        self.app = App(s, self.binary, log)
+        self.addCleanup(self._finish_app, self.app)
+        self.app.wait_mapped()
+        start = s.wait_stable(timeout=10)
+        self.assertIsNotNone(start, "screen never became still after tirvane started")
+        return start
+
+    def _finish_app(self, app):
+        app.stop()
+        # The next test's start shot must not catch this window on its way out.
+        self.session.wait_for(lambda shot: shot == self.session.background, timeout=3)
+
+    def stable(self):
+        shot = self.session.wait_stable()
+        self.assertIsNotNone(shot, "screen never became still")
+        return shot
+
+    # ----- drawing checks -------------------------------------------------------------
+    @staticmethod
+    def squares(*stamps):
+        """Expected pixels for (x, y) or (x, y, size) or (x, y, size, rgb) stamps, in order."""
+        expected = {}
+        for stamp in stamps:
+            x, y, size, rgb = (tuple(stamp) + (5, RED)[len(stamp) - 2:])[:4]
+            expected.update(square_pixels(x, y, size, rgb))
+        return expected
+
+    def expect_changes(self, before, expected, what, timeout=5):
+        """Wait until the screen shows `expected` over `before`; nothing else may change.
+
+        The last stamp of every gesture is one that must appear, so seeing it means the
+        program has handled every earlier report too.
+        """
+        s = self.session
+
+        def arrived(shot):
+            return all(shot.pixel(x, y) == rgb for (x, y), rgb in expected.items())
+
+        shot = s.wait_for(arrived, timeout) if expected else None
+        shot = s.wait_stable(quiet=0.1) or shot or s.shot()
+        changed = before.diff(shot)
+        if changed != expected:
+            self.fail(self.describe_mismatch(before, shot, expected, changed, what))
+        return shot
+
+    def describe_mismatch(self, before, after, expected, changed, what):
+        missing = sorted(p for p in expected if p not in changed)
+        extra = sorted(p for p in changed if p not in expected)
+        wrong = sorted(p for p in expected if p in changed and changed[p] != expected[p])
+        name = self.id().split(".")[-1] + "-" + "".join(c if c.isalnum() else "_" for c in what)
+        paths = (self.session.save(before, name + "-before"),
+                 self.session.save(after, name + "-after"))
+        lines = [f"{what}: expected {len(expected)} changed pixels, saw {len(changed)}"]
+        if missing:
+            lines.append(f"  {len(missing)} expected pixels unchanged, e.g. {missing[:6]}, "
+                         f"box {bbox(missing)}")
+        if extra:
+            lines.append(f"  {len(extra)} unexpected changed pixels, e.g. "
+                         f"{[(p, changed[p]) for p in extra[:6]]}, box {bbox(extra)}")
+        if wrong:
+            lines.append(f"  {len(wrong)} pixels of the wrong colour, e.g. "
+                         f"{[(p, changed[p], expected[p]) for p in wrong[:6]]}")
+        lines.append(f"  screenshots: {paths[0]} {paths[1]}")
+        return "\n".join(lines)
+
+    def assert_screen(self, expected_shot, what, timeout=5):
+        """Wait for the screen to equal expected_shot exactly."""
+        shot = self.session.wait_for(lambda s: s == expected_shot, timeout)
+        if shot is None:
+            after = self.session.shot()
+            changed = expected_shot.diff(after)
+            self.fail(self.describe_mismatch(expected_shot, after, {}, changed, what))
+        return shot
+
+    # ----- menu -----------------------------------------------------------------------
+    def wait_change(self, reference, what, timeout=5):
+        """The still screen after it has moved away from `reference`, and the changed box."""
+        s = self.session
+        if s.wait_for(lambda shot: shot != reference, timeout) is None:
+            path = s.save(reference, self.id().split(".")[-1] + "-unchanged")
+            self.fail(f"{what}: the screen did not change within {timeout} s ({path})")
+        shot = self.stable()
+        return shot, bbox(list(reference.diff(shot)))
+
+    def open_menu_at(self, x, y):
+        """Right-click at (x, y); return (shot before, shot with the menu, menu box)."""
+        before = self.stable()
+        self.session.xdo(f"mousemove {x} {y}", "click 3")
+        shot, box = self.wait_change(before, f"right click at ({x}, {y})")
+        return before, shot, box
+
+    def type_menu_keys(self, keys, at=(600, 300)):
+        """Right-click at `at` and type access keys; return the shot from before the menu.
+
+        Every key but the last opens a submenu, which changes the screen; the caller waits
+        for whatever the last one does.
+        """
+        before, shot, _ = self.open_menu_at(*at)
+        for key in keys[:-1]:
+            self.session.xdo(f"key {key}")
+            shot, _ = self.wait_change(shot, f"menu key {key!r} of {keys}")
+        self.session.xdo(f"key {keys[-1]}")
+        return before
+
+    def choose(self, keys, at=(600, 300)):
+        """Run a menu command by access keys and wait until the menu has gone again."""
+        before = self.type_menu_keys(keys, at)
+        return self.assert_screen(before, f"screen after menu keys {keys}")
+
+
+def main(default_mode=None):
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--binary", default=os.environ.get("TIRVANE_BINARY"))
+    parser.add_argument("--mode", default=default_mode or "bare", choices=sorted(xs.MODES))
+    parser.add_argument("--artifacts", default=os.environ.get("TIRVANE_E2E_ARTIFACTS"))
+    args, rest = parser.parse_known_args()
+    if not args.binary:
+        parser.error("give --binary PATH (or set TIRVANE_BINARY)")
+    TirvaneCase.binary = os.path.abspath(args.binary)
+    TirvaneCase.mode = args.mode
+    if args.artifacts:
+        os.makedirs(args.artifacts, exist_ok=True)
+        TirvaneCase.artifacts = os.path.abspath(args.artifacts)
+    started = time.monotonic()
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    print(f"[{args.mode}] {time.monotonic() - started:.1f} s", file=sys.stderr)
+    sys.exit(0 if program.result.wasSuccessful() else 1)

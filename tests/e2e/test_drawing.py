@@ -1,0 +1,124 @@
+"""Drawing with real pointer input: which reports stamp a square and exactly where."""
+
+from e2e_case import TirvaneCase, main
+from x11session import WIDTH, HEIGHT
+
+
+def components(pixels):
+    """Number of 4-connected groups among the given pixel positions."""
+    left, groups = set(pixels), 0
+    while left:
+        groups += 1
+        stack = [left.pop()]
+        while stack:
+            x, y = stack.pop()
+            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if n in left:
+                    left.remove(n)
+                    stack.append(n)
+    return groups
+
+
+class Drawing(TirvaneCase):
+
+    def test_start_leaves_screen_unchanged(self):
+        start = self.launch()
+        if start != self.session.background:
+            self.fail(self.describe_mismatch(self.session.background, start, {},
+                                             self.session.background.diff(start),
+                                             "screen after start"))
+        self.assertEqual(self.session.root_geometry(self.app.window), (0, 0, WIDTH, HEIGHT),
+                         "the window must cover the whole screen")
+
+    def test_press_fills_one_square_at_hot_spot(self):
+        before = self.launch()
+        self.session.xdo("mousemove 10 20", "mousedown 1", "mouseup 1")
+        self.expect_changes(before, self.squares((10, 20)), "press at (10, 20)")
+
+    def test_keyboard_modifiers(self):
+        # (key, draws while held): Shift, Ctrl and Alt stop the stamping; Super adds nothing.
+        cases = [("shift", False), ("ctrl", False), ("alt", False), ("super", True)]
+        self.launch()
+        for row, (key, draws) in enumerate(cases):
+            with self.subTest(key=key):
+                y = 100 + 60 * row
+                before = self.stable()
+                self.session.xdo(f"mousemove 100 {y}", f"keydown {key}", "mousedown 1",
+                                 f"mousemove 130 {y}", f"mousemove 160 {y}", f"keyup {key}",
+                                 f"mousemove 190 {y}", "mouseup 1")
+                held = [(100, y), (130, y), (160, y)] if draws else []
+                self.expect_changes(before, self.squares(*held, (190, y)),
+                                    f"drag with {key} held, then released")
+
+    def test_other_buttons(self):
+        # (name, xdotool commands after the pointer is at x0, positions that get a square)
+        cases = [
+            ("left plus middle", ["mousedown 1", "mousedown 2", "mousemove {x1} {y}",
+                                  "mousemove {x2} {y}", "mouseup 2", "mousemove {x3} {y}",
+                                  "mouseup 1"], ["x0", "x3"]),
+            ("side buttons held with left", ["mousedown 1", "mousedown 8", "mousemove {x1} {y}",
+                                             "mouseup 8", "mousedown 9", "mousemove {x2} {y}",
+                                             "mouseup 9", "mousemove {x3} {y}", "mouseup 1"],
+             ["x0", "x1", "x2", "x3"]),
+            ("middle alone and no button", ["mousedown 2", "mousemove {x1} {y}", "mouseup 2",
+                                            "mousemove {x2} {y}", "mousemove {x3} {y}",
+                                            "mousedown 1", "mouseup 1"], ["x3"]),
+        ]
+        self.launch()
+        for row, (name, commands, drawn) in enumerate(cases):
+            with self.subTest(case=name):
+                y = 100 + 60 * row
+                xs = {"x0": 100, "x1": 130, "x2": 160, "x3": 190}
+                before = self.stable()
+                self.session.xdo(f"mousemove {xs['x0']} {y}",
+                                 *[c.format(y=y, **xs) for c in commands])
+                self.expect_changes(before, self.squares(*[(xs[k], y) for k in drawn]), name)
+
+    def test_left_plus_right_draws_nothing(self):
+        # Releasing the right button opens the menu, so the gesture ends with Escape.
+        before = self.launch()
+        self.session.xdo("mousemove 100 100", "mousedown 1", "mousedown 3",
+                         "mousemove 130 100", "mousemove 160 100", "mouseup 1",
+                         "mousemove 190 100", "mouseup 3")
+        self.wait_change(before, "menu after left plus right")
+        self.session.xdo("key Escape")
+        self.expect_changes(before, self.squares((100, 100)), "left plus right, then Escape")
+
+    def test_double_click_second_press_draws_nothing(self):
+        before = self.launch()
+        # The second press lands 2 px to the right, well inside the double-click distance,
+        # so a square from it would show as a wider first square.
+        self.session.xdo("mousemove 300 300", "mousedown 1", "mouseup 1", "mousemove 302 300",
+                         "mousedown 1", "mousemove 340 300", "mouseup 1")
+        self.expect_changes(before, self.squares((300, 300), (340, 300)), "double click")
+
+    def test_every_report_stamps_one_square(self):
+        columns, rows, step, x0, y0 = 20, 10, 12, 200, 150
+        points = []
+        for r in range(rows):
+            cols = range(columns) if r % 2 == 0 else reversed(range(columns))
+            points += [(x0 + step * c, y0 + step * r) for c in cols]
+        before = self.launch()
+        self.session.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
+                         *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
+        after = self.expect_changes(before, self.squares(*points),
+                                    f"{len(points)} pointer reports")
+        self.assertEqual(components(before.diff(after)), len(points))
+
+    def test_squares_clipped_at_screen_edge(self):
+        # (press point, expected visible width and height); the squares do not overlap.
+        cases = [((WIDTH - 3, HEIGHT - 3), (3, 3)), ((WIDTH - 1, HEIGHT - 20), (1, 5)),
+                 ((WIDTH - 2, 400), (2, 5)), ((600, HEIGHT - 1), (5, 1))]
+        self.launch()
+        for (x, y), (w, h) in cases:
+            with self.subTest(at=(x, y)):
+                before = self.stable()
+                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
+                after = self.expect_changes(before, self.squares((x, y)), f"press at {x},{y}")
+                xs_ = sorted({p[0] for p in before.diff(after)})
+                ys_ = sorted({p[1] for p in before.diff(after)})
+                self.assertEqual((len(xs_), len(ys_)), (w, h))
+
+
+if __name__ == "__main__":
+    main()

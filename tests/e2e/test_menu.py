@@ -1,0 +1,118 @@
+"""The popup menu driven by real clicks and keys: placement, commands, colour chooser."""
+
+import os
+
+from e2e_case import TirvaneCase, main
+from x11session import tree_digest
+
+COLOURS = [  # (access key in the colour submenu, colour); red last, so it is a real change
+    ("u", (255, 0, 255)), ("v", (255, 255, 0)), ("w", (0, 255, 0)), ("x", (0, 255, 255)),
+    ("y", (255, 255, 255)), ("z", (0, 0, 0)), ("t", (255, 0, 0)),
+]
+SIZES = [("b", 20), ("w", 10), ("n", 3), ("m", 5)]  # normal size last, for the same reason
+
+# Another program's colour-dialog store: the program must neither read-modify-write it
+# nor create anything beside it.
+QT_PROJECT_CONF = "[Qt]\n" + "".join(
+    f"customColors\\{i}={0xFF000000 | (i * 0x0F0D0B)}\n" for i in range(16))
+
+
+class Menu(TirvaneCase):
+
+    def test_right_click_opens_menu_at_pointer_and_escape_restores(self):
+        self.launch()
+        s = self.session
+        # A square under the menu must come back when the menu closes.
+        start = self.stable()
+        s.xdo("mousemove 420 320", "mousedown 1", "mouseup 1")
+        self.expect_changes(start, self.squares((420, 320)), "square before the menu")
+        before, with_menu, box = self.open_menu_at(400, 300)
+        s.save(with_menu, "menu-open")
+        left, top, right, bottom = box
+        self.assertTrue(0 <= left - 400 <= 3 and 0 <= top - 300 <= 3,
+                        f"menu box {box} should start at the pointer (400, 300)")
+        self.assertTrue(right - left >= 60 and bottom - top >= 40,
+                        f"menu box {box} is too small for five rows")
+        s.xdo("key Escape")
+        self.assert_screen(before, "screen after Escape")
+
+    def test_keyboard_opens_menu_at_client_origin(self):
+        self.launch()
+        for keys in ("shift+F10", "Menu"):
+            with self.subTest(keys=keys):
+                before = self.stable()
+                # The pointer stays far from the origin so it highlights no item.
+                self.session.xdo("mousemove 640 500", f"key {keys}")
+                _, box = self.wait_change(before, f"menu from {keys}")
+                self.assertEqual(box[:2], (0, 0), f"menu box {box} should start at (0, 0)")
+                self.session.xdo("key Escape")
+                self.assert_screen(before, f"screen after Escape ({keys})")
+
+    def test_colour_commands(self):
+        self.launch()
+        for i, (key, rgb) in enumerate(COLOURS):
+            with self.subTest(key=key, colour=rgb):
+                before = self.choose(["y", key])
+                x, y = 100 + 40 * i, 650
+                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
+                self.expect_changes(before, self.squares((x, y, 5, rgb)), f"square after y,{key}")
+
+    def test_size_commands(self):
+        self.launch()
+        for i, (key, size) in enumerate(SIZES):
+            with self.subTest(key=key, size=size):
+                before = self.choose(["z", key])
+                x, y = 100 + 60 * i, 650
+                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
+                self.expect_changes(before, self.squares((x, y, size)), f"square after z,{key}")
+
+    def test_exit_command_ends_program(self):
+        self.launch()
+        self.type_menu_keys(["x"])
+        code = self.app.wait_exit(5)
+        self.assertEqual(code, 0, "exit command should end the program with code 0")
+        self.assert_screen(self.session.background, "screen after exit")
+
+    def test_colour_chooser_cancel_keeps_colour_and_writes_nothing(self):
+        s = self.session
+        config = s.app_env["XDG_CONFIG_HOME"]
+        with open(os.path.join(config, "QtProject.conf"), "w") as f:
+            f.write(QT_PROJECT_CONF)
+        os.makedirs(os.path.join(config, "otherprogram"), exist_ok=True)
+        with open(os.path.join(config, "otherprogram", "settings.ini"), "w") as f:
+            f.write("[General]\nkept=1\n")
+        home_before = tree_digest(s.app_home)
+
+        self.launch()
+        before = self.choose(["y", "w"])  # lime, so a cancel falling back to red shows
+        s.xdo("mousemove 100 650", "mousedown 1", "mouseup 1")
+        self.expect_changes(before, self.squares((100, 650, 5, (0, 255, 0))), "lime square")
+
+        windows_before = s.viewable_toplevels()
+        before = self.type_menu_keys(["y", "c"])
+        with_dialog, box = self.wait_change(before, "colour chooser opening")
+        s.save(with_dialog, "colour-chooser")
+        new_windows = s.viewable_toplevels() - windows_before
+        self.assertTrue(new_windows, "the colour chooser should be a new top-level window")
+        self.assertTrue(box[2] - box[0] >= 200 and box[3] - box[1] >= 150,
+                        f"changed box {box} is too small for a colour dialog")
+
+        s.xdo("key Escape")
+        self.assert_screen(before, "screen after cancelling the colour chooser")
+        s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
+        self.expect_changes(before, self.squares((140, 650, 5, (0, 255, 0))),
+                            "square after cancel keeps lime")
+
+        self.type_menu_keys(["x"])
+        self.assertEqual(self.app.wait_exit(5), 0, "exit command should give code 0")
+        home_after = tree_digest(s.app_home)
+        changed = sorted(k for k in set(home_before) | set(home_after)
+                         if home_before.get(k) != home_after.get(k))
+        if changed:
+            self.fail(f"the program changed its home folder {s.app_home}:\n" + "\n".join(
+                f"  {k}:\n    before {home_before.get(k)!r}\n    after  {home_after.get(k)!r}"
+                for k in changed))
+
+
+if __name__ == "__main__":
+    main()

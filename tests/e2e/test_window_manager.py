@@ -1,0 +1,47 @@
+"""Under a window manager (openbox): full cover without decoration, drawing, Alt+F4."""
+
+from e2e_case import TirvaneCase, main
+from x11session import WIDTH, HEIGHT
+
+
+class WindowManager(TirvaneCase):
+
+    def test_window_covers_screen_without_decoration(self):
+        start = self.launch()
+        s = self.session
+        if start != s.background:
+            self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
+                                             "screen after start"))
+        window = self.app.window
+        self.assertEqual(s.root_geometry(window), (0, 0, WIDTH, HEIGHT),
+                         "the client area must cover the whole screen")
+        extents = s.cardinal_property(window, "_NET_FRAME_EXTENTS")
+        if extents is not None:
+            self.assertEqual(extents, [0, 0, 0, 0], "the window manager added a frame")
+        # The outermost window the manager made for it must not stick out either.
+        frame = window
+        root = s.display.screen().root
+        while frame.query_tree().parent.id != root.id:
+            frame = frame.query_tree().parent
+        self.assertEqual(s.root_geometry(frame), (0, 0, WIDTH, HEIGHT))
+
+    def test_drawing_and_menu_under_window_manager(self):
+        start = self.launch()
+        self.session.xdo("mousemove 10 20", "mousedown 1", "mouseup 1")
+        self.expect_changes(start, self.squares((10, 20)), "press at (10, 20)")
+        before, _, box = self.open_menu_at(400, 300)
+        self.assertTrue(0 <= box[0] - 400 <= 3 and 0 <= box[1] - 300 <= 3,
+                        f"menu box {box} should start at the pointer (400, 300)")
+        self.session.xdo("key Escape")
+        self.assert_screen(before, "screen after Escape")
+
+    def test_alt_f4_ends_program(self):
+        self.launch()
+        self.session.xdo("mousemove 640 400", "key alt+F4")
+        code = self.app.wait_exit(5)
+        self.assertEqual(code, 0, "Alt+F4 should end the program with code 0")
+        self.assert_screen(self.session.background, "screen after Alt+F4")
+
+
+if __name__ == "__main__":
+    main(default_mode="openbox")

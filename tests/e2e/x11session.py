@@ -1,0 +1,475 @@
+"""Private X server sessions for driving tirvane with real input.
+
+Each session owns one Xvfb with a busy root background that a compositing
+manager also shows, optionally xcompmgr and/or openbox, and scratch home
+folders. Screenshots come from GetImage on the root window; input comes from
+xdotool, one `xdotool -` script per gesture so every mousemove is exactly one
+pointer report.
+"""
+
+import array
+import hashlib
+import os
+import random
+import shutil
+import signal
+import stat
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+try:
+    from Xlib import X, Xatom, display as xdisplay
+    from Xlib.error import DisplayError, DisplayConnectionError
+except ImportError:  # pragma: no cover - depends on the interpreter found first in PATH
+    # A Python from pyenv or a virtualenv often lacks the distribution's python3-xlib.
+    if os.path.realpath(sys.executable) != os.path.realpath("/usr/bin/python3") \
+            and os.path.exists("/usr/bin/python3") and not os.environ.get("TIRVANE_E2E_REEXEC"):
+        os.environ["TIRVANE_E2E_REEXEC"] = "1"
+        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
+    raise
+
+WIDTH, HEIGHT = 1280, 800
+MODES = {
+    # name: (compositor, window manager)
+    "bare": (False, False),
+    "xcompmgr": (True, False),
+    "openbox": (False, True),
+}
+
+RED = (255, 0, 0)
+
+
+def rgb_int(rgb):
+    r, g, b = rgb
+    return (r << 16) | (g << 8) | b
+
+
+def int_rgb(value):
+    return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
+
+
+def poll(predicate, timeout, interval=0.01):
+    """Return the first truthy value of predicate(), or None after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(interval)
+
+
+class Shot:
+    """A root-window screenshot as one 0x00RRGGBB integer per pixel."""
+
+    def __init__(self, width, height, pixels):
+        self.width, self.height, self.pixels = width, height, pixels
+
+    @classmethod
+    def from_zpixmap(cls, width, height, data):
+        raw = bytearray(data)
+        # The padding byte of a depth-24 pixel carries no colour; a compositor may leave it set.
+        raw[3::4] = bytes(len(raw) // 4)
+        pixels = array.array("I")
+        pixels.frombytes(bytes(raw))
+        if sys.byteorder != "little":
+            pixels.byteswap()
+        return cls(width, height, pixels)
+
+    def __eq__(self, other):
+        return isinstance(other, Shot) and self.pixels == other.pixels
+
+    def pixel(self, x, y):
+        return int_rgb(self.pixels[y * self.width + x])
+
+    def diff(self, other):
+        """{(x, y): (r, g, b) in other} for every pixel where other differs from self."""
+        changed = {}
+        w = self.width
+        a, b = self.pixels, other.pixels
+        for y in range(self.height):
+            row = slice(y * w, (y + 1) * w)
+            ra, rb = a[row], b[row]
+            if ra == rb:
+                continue
+            for x in range(w):
+                if ra[x] != rb[x]:
+                    changed[(x, y)] = int_rgb(rb[x])
+        return changed
+
+    def differs_in_rows(self, other):
+        w = self.width
+        return [y for y in range(self.height)
+                if self.pixels[y * w:(y + 1) * w] != other.pixels[y * w:(y + 1) * w]]
+
+    def save_png(self, path):
+        w, h = self.width, self.height
+        raw = bytearray()
+        for y in range(h):
+            row = self.pixels[y * w:(y + 1) * w].tobytes()
+            if sys.byteorder != "little":
+                tmp = array.array("I", row)
+                tmp.byteswap()
+                row = tmp.tobytes()
+            rgb = bytearray(w * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = row[2::4], row[1::4], row[0::4]
+            raw += b"\0" + rgb
+
+        def chunk(kind, body):
+            return (struct.pack(">I", len(body)) + kind + body
+                    + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+        with open(path, "wb") as out:
+            out.write(b"\x89PNG\r\n\x1a\n")
+            out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)))
+            out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 3)))
+            out.write(chunk(b"IEND", b""))
+        return path
+
+
+def bbox(points):
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    return (min(xs), min(ys), max(xs), max(ys)) if points else None
+
+
+def square_pixels(x, y, size, rgb, width=WIDTH, height=HEIGHT):
+    """The pixels a square stamped at (x, y) covers, clipped to the screen."""
+    return {(px, py): rgb
+            for px in range(max(x, 0), min(x + size, width))
+            for py in range(max(y, 0), min(y + size, height))}
+
+
+def tree_digest(root):
+    """Every entry below root with its kind, mode and content hash, to spot any write."""
+    entries = {}
+    for folder, dirs, files in os.walk(root):
+        for name in dirs + files:
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, root)
+            st = os.lstat(path)
+            if stat.S_ISLNK(st.st_mode):
+                entries[rel] = ("link", os.readlink(path))
+            elif stat.S_ISDIR(st.st_mode):
+                entries[rel] = ("dir", stat.S_IMODE(st.st_mode))
+            else:
+                with open(path, "rb") as f:
+                    content = f.read()
+                # Small files keep their text so a failure can show what was written.
+                entries[rel] = ("file", stat.S_IMODE(st.st_mode), st.st_size,
+                                content if len(content) <= 4096
+                                else hashlib.sha256(content).hexdigest())
+    return entries
+
+
+class App:
+    """One running tirvane process."""
+
+    def __init__(self, session, binary, log_path):
+        self.session = session
+        self.log_path = log_path
+        self._log = open(log_path, "wb")
+        self.proc = subprocess.Popen([binary], env=session.app_env, stdout=self._log,
+                                     stderr=subprocess.STDOUT, cwd=session.app_home)
+        self.window = None
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def wait_mapped(self, timeout=10):
+        def found():
+            if self.proc.poll() is not None:
+                raise AssertionError(f"tirvane exited early with code {self.proc.returncode}; "
+                                     f"log {self.log_path}")
+            return self.session.viewable_window_of(self.pid)
+        self.window = poll(found, timeout, 0.02)
+        if not self.window:
+            raise AssertionError(f"no viewable tirvane window within {timeout} s")
+        return self.window
+
+    def wait_exit(self, timeout=5):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(3)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self._log.close()
+
+
+class Session:
+    """One private X server with background, optional compositor and window manager."""
+
+    def __init__(self, mode, artifacts=None):
+        if mode not in MODES:
+            raise ValueError(f"unknown mode {mode!r}; known: {', '.join(MODES)}")
+        self.mode = mode
+        self.compositor, self.window_manager = MODES[mode]
+        self.scratch = tempfile.mkdtemp(prefix=f"tirvane-e2e-{mode}-")
+        self.artifacts = artifacts or os.path.join(self.scratch, "shots")
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.procs = []
+        self.display = None
+        self.number = None
+        self.background = None
+
+    # ----- start-up -------------------------------------------------------------------
+    def start(self):
+        try:
+            self._start_xvfb()
+            self._make_homes()
+            self._set_background()
+            if self.compositor:
+                self._start_helper(["xcompmgr"], "xcompmgr")
+                self._wait_selection("_NET_WM_CM_S0")
+            if self.window_manager:
+                self._start_helper(["openbox", "--sm-disable"], "openbox")
+                self._wait_selection("WM_S0")
+            self.background = self.wait_stable(timeout=10)
+            if self.background is None:
+                raise AssertionError("screen never became stable after start-up")
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start_xvfb(self):
+        for number in range(60, 200):
+            if os.path.exists(f"/tmp/.X{number}-lock") or \
+                    os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            log = open(os.path.join(self.scratch, f"Xvfb-{number}.log"), "wb")
+            proc = subprocess.Popen(
+                ["Xvfb", f":{number}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                 "-nolisten", "tcp", "-noreset"],
+                stdout=log, stderr=subprocess.STDOUT)
+            log.close()
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline:
+                if proc.poll() is not None:
+                    break  # another run took the number between our check and its start
+                if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                    time.sleep(0.02)
+                    continue
+                try:
+                    self.display = xdisplay.Display(f":{number}")
+                    self.number = number
+                    self.procs.append(proc)
+                    return
+                except (DisplayError, DisplayConnectionError, OSError):
+                    time.sleep(0.02)
+            if proc.poll() is None:
+                proc.terminate()
+                proc.wait()
+        raise RuntimeError("no free X display number found")
+
+    def _make_homes(self):
+        def private(name):
+            path = os.path.join(self.scratch, name)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            os.chmod(path, 0o700)
+            return path
+
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
+                             "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "QT_SCALE_FACTOR",
+                             "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR")}
+        base.update(DISPLAY=f":{self.number}", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.helper_env = dict(base, HOME=private("helper-home"),
+                               XDG_CONFIG_HOME=private("helper-home/.config"),
+                               XDG_CACHE_HOME=private("helper-home/.cache"),
+                               XDG_RUNTIME_DIR=private("helper-runtime"))
+        # The program's home holds its config folder; cache and runtime live outside it,
+        # since font caches there say nothing about the program's own settings.
+        self.app_home = private("home")
+        self.app_env = dict(base, HOME=self.app_home,
+                            XDG_CONFIG_HOME=private("home/.config"),
+                            XDG_CACHE_HOME=private("cache"),
+                            XDG_RUNTIME_DIR=private("runtime"),
+                            QT_QPA_PLATFORM="xcb")
+
+    def _set_background(self):
+        """Paint a busy picture into a root pixmap and name it in _XROOTPMAP_ID.
+
+        This connection stays open for the whole session, so the pixmap lives on and a
+        compositing manager finds it through the property.
+        """
+        d = self.display
+        screen = d.screen()
+        root = screen.root
+        pixmap = root.create_pixmap(WIDTH, HEIGHT, screen.root_depth)
+        gc = pixmap.create_gc()
+        rng = random.Random(20240611)
+        tiles = [[(rng.randrange(24, 200), rng.randrange(24, 200), rng.randrange(24, 200))
+                  for _ in range(WIDTH // 32 + 1)] for _ in range(HEIGHT // 32 + 1)]
+        # Diagonal stripes inside every tile make any shift or scaling visible; no channel
+        # ever reaches 0 or 255, so every pure colour on screen was drawn by the program.
+        stripe = [((k * 4) % 29, (k * 7) % 29, (k * 11) % 29) for k in range(8)]
+        strip_rows = 32
+        lines = {}
+        for top in range(0, HEIGHT, strip_rows):
+            rows = min(strip_rows, HEIGHT - top)
+            data = bytearray()
+            for y in range(top, top + rows):
+                key = (y // 32, y % 8)
+                line = lines.get(key)
+                if line is None:
+                    tile_row = tiles[y // 32]
+                    line = bytearray(WIDTH * 4)
+                    for x in range(WIDTH):
+                        r, g, b = tile_row[x // 32]
+                        sr, sg, sb = stripe[(x + y) % 8]
+                        line[4 * x:4 * x + 3] = bytes((b + sb, g + sg, r + sr))
+                    lines[key] = line
+                data += line
+            pixmap.put_image(gc, 0, top, WIDTH, rows, X.ZPixmap, screen.root_depth, 0,
+                             bytes(data))
+        root.change_attributes(background_pixmap=pixmap)
+        root.clear_area(0, 0, WIDTH, HEIGHT)
+        for name in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
+            root.change_property(d.intern_atom(name), Xatom.PIXMAP, 32, [pixmap.id])
+        d.sync()
+        self._root_pixmap = pixmap
+
+    def _start_helper(self, argv, name):
+        log = open(os.path.join(self.scratch, f"{name}.log"), "wb")
+        proc = subprocess.Popen(argv, env=self.helper_env, stdout=log,
+                                stderr=subprocess.STDOUT)
+        log.close()
+        self.procs.append(proc)
+        return proc
+
+    def _wait_selection(self, name, timeout=10):
+        atom = self.display.intern_atom(name)
+        if not poll(lambda: self.display.get_selection_owner(atom) != X.NONE, timeout, 0.02):
+            raise AssertionError(f"nobody took the {name} selection within {timeout} s")
+
+    # ----- shutting down --------------------------------------------------------------
+    def stop(self):
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+        for proc in reversed(self.procs):
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        self.procs = []
+        if self.display is not None:
+            try:
+                self.display.close()
+            except Exception:
+                pass
+            self.display = None
+        if not os.environ.get("TIRVANE_E2E_KEEP"):
+            keep_shots = os.path.isdir(self.artifacts) and os.listdir(self.artifacts) \
+                and self.artifacts.startswith(self.scratch)
+            if not keep_shots:
+                shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # ----- looking at the screen ------------------------------------------------------
+    def shot(self):
+        root = self.display.screen().root
+        image = root.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
+        return Shot.from_zpixmap(WIDTH, HEIGHT, image.data)
+
+    def wait_stable(self, timeout=5, quiet=0.15):
+        """The screen once it has not changed for `quiet` seconds, or None."""
+        deadline = time.monotonic() + timeout
+        last = self.shot()
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.015)
+            current = self.shot()
+            if current == last:
+                if time.monotonic() - since >= quiet:
+                    return current
+            else:
+                last, since = current, time.monotonic()
+        return None
+
+    def wait_for(self, predicate, timeout=5):
+        """The first screenshot for which predicate(shot) holds, or None."""
+        deadline = time.monotonic() + timeout
+        while True:
+            current = self.shot()
+            if predicate(current):
+                return current
+            if time.monotonic() >= deadline:
+                return None
+            time.sleep(0.01)
+
+    def save(self, shot, name):
+        return shot.save_png(os.path.join(self.artifacts, f"{self.mode}-{name}.png"))
+
+    # ----- windows --------------------------------------------------------------------
+    def _windows(self, window):
+        yield window
+        try:
+            children = window.query_tree().children
+        except Exception:
+            return
+        for child in children:
+            yield from self._windows(child)
+
+    def viewable_window_of(self, pid):
+        pid_atom = self.display.intern_atom("_NET_WM_PID")
+        for window in self._windows(self.display.screen().root):
+            try:
+                prop = window.get_full_property(pid_atom, Xatom.CARDINAL)
+                if prop and prop.value[0] == pid and \
+                        window.get_attributes().map_state == X.IsViewable:
+                    return window
+            except Exception:
+                continue
+        return None
+
+    def viewable_toplevels(self):
+        """Ids of the viewable children of the root, to notice a dialog appearing."""
+        result = set()
+        for child in self.display.screen().root.query_tree().children:
+            try:
+                if child.get_attributes().map_state == X.IsViewable:
+                    result.add(child.id)
+            except Exception:
+                pass
+        return result
+
+    def root_geometry(self, window):
+        geometry = window.get_geometry()
+        origin = window.translate_coords(self.display.screen().root, 0, 0)
+        return (-origin.x, -origin.y, geometry.width, geometry.height)
+
+    def cardinal_property(self, window, name):
+        prop = window.get_full_property(self.display.intern_atom(name), Xatom.CARDINAL)
+        return list(prop.value) if prop else None
+
+    # ----- input ----------------------------------------------------------------------
+    def xdo(self, *commands):
+        """Run one xdotool script; every line is one command, run in order."""
+        script = "\n".join(commands) + "\n"
+        done = subprocess.run(["xdotool", "-"], input=script.encode(), env=self.helper_env,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+        if done.returncode != 0:
+            raise AssertionError(f"xdotool failed ({done.returncode}): "
+                                 f"{done.stdout.decode(errors='replace')}\nscript:\n{script}")
