@@ -10,16 +10,14 @@ namespace tirvane {
 
 void keepNoSettings()
 {
-    // Qt's colour dialog loads its custom colours from the user's configuration folder and
-    // saves them back. A format that stores nothing, rooted below our own executable, a file
-    // that can never be a folder, keeps every store of the toolkit off the disk.
-    const QSettings::Format nothing = QSettings::registerFormat(
-        QStringLiteral("tirvane-none"), [](QIODevice &, QSettings::SettingsMap &) { return true; },
-        [](QIODevice &, const QSettings::SettingsMap &) { return true; });
+    // Qt's colour dialog loads its custom colours from a file it shares with every Qt program
+    // of the user, and saves them back there. Rooting the toolkit's settings below our own
+    // executable, a file that can never be a folder, keeps them from being read or written.
     const QString nowhere = QCoreApplication::applicationFilePath();
-    QSettings::setPath(nothing, QSettings::UserScope, nowhere);
-    QSettings::setPath(nothing, QSettings::SystemScope, nowhere);
-    QSettings::setDefaultFormat(nothing);
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, nowhere);
+        QSettings::setPath(format, QSettings::SystemScope, nowhere);
+    }
 }
 
 void prepareApplication()

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QScreen>
+#include <QWindow>
 
 namespace tirvane {
 
@@ -33,9 +34,15 @@ bool TColorChooser::execute()
     dialog.setObjectName(QStringLiteral("ColorDialog1Window"));
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     dialog.adjustSize();
+    dialog.winId();
     const QWidget *active = QApplication::activeWindow() ? QApplication::activeWindow() : m_owner;
-    if (const QScreen *screen = active ? active->screen() : nullptr)
-        dialog.move(dialogPosition(screen->availableGeometry(), dialog.frameGeometry().size()));
+    if (const QScreen *screen = active ? active->screen() : nullptr) {
+        // Frame margins are known once the native window exists (winId above makes it), where
+        // the platform draws one.
+        const QMargins frame = dialog.windowHandle()->frameMargins();
+        const QSize outer = dialog.size().grownBy(frame);
+        dialog.move(dialogPosition(screen->availableGeometry(), outer));
+    }
 
     if (dialog.exec() != QDialog::Accepted)
         return false;
