@@ -3,7 +3,7 @@
 import os
 
 from e2e_case import TirvaneCase, main
-from x11session import tree_digest
+from x11session import HEIGHT, WIDTH, tree_digest
 
 COLOURS = [  # (access key in the colour submenu, colour); red last, so it is a real change
     ("u", (255, 0, 255)), ("v", (255, 255, 0)), ("w", (0, 255, 0)), ("x", (0, 255, 255)),
@@ -94,8 +94,12 @@ class Menu(TirvaneCase):
         s.save(with_dialog, "colour-chooser")
         new_windows = s.viewable_toplevels() - windows_before
         self.assertTrue(new_windows, "the colour chooser should be a new top-level window")
-        self.assertTrue(box[2] - box[0] >= 200 and box[3] - box[1] >= 150,
+        width, height = box[2] - box[0] + 1, box[3] - box[1] + 1
+        self.assertTrue(width >= 200 and height >= 150,
                         f"changed box {box} is too small for a colour dialog")
+        # Centred across the monitor, a third of the free height above it.
+        self.assertLessEqual(abs(box[0] - (WIDTH - width) // 2), 3, f"dialog box {box}")
+        self.assertLessEqual(abs(box[1] - (HEIGHT - height) // 3), 3, f"dialog box {box}")
 
         s.xdo("key Escape")
         self.assert_screen(before, "screen after cancelling the colour chooser")
