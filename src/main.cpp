@@ -1,6 +1,3 @@
 #include "application.h"
 
-int main(int argc, char *argv[])
-{
-    return tirvane::runApplication(argc, argv);
-}
+int main(int argc, char *argv[]) { return tirvane::runApplication(argc, argv); }

@@ -40,10 +40,7 @@ std::optional<quint8> paletteIndex(QRgb pixel)
 }
 
 // Bitmap rows are padded to whole 32-bit words.
-int rowBytes(int width, int bitsPerPixel)
-{
-    return (width * bitsPerPixel + 31) / 32 * 4;
-}
+int rowBytes(int width, int bitsPerPixel) { return (width * bitsPerPixel + 31) / 32 * 4; }
 
 // Builds the ICO in memory, or names the first pixel that the 4-bit format cannot hold.
 std::optional<QByteArray> toIco(const QImage &image, QString &problem)
@@ -62,8 +59,8 @@ std::optional<QByteArray> toIco(const QImage &image, QString &problem)
             const int alpha = qAlpha(pixel);
             quint8 index = 0;
             if (alpha == 0) {
-                andBits[row * andStride + x / 8] =
-                    static_cast<char>(andBits[row * andStride + x / 8] | (0x80 >> (x % 8)));
+                andBits[row * andStride + x / 8]
+                    = static_cast<char>(andBits[row * andStride + x / 8] | (0x80 >> (x % 8)));
             } else if (const auto found = paletteIndex(pixel); alpha == 255 && found) {
                 index = *found;
             } else {
@@ -89,8 +86,8 @@ std::optional<QByteArray> toIco(const QImage &image, QString &problem)
     out.setByteOrder(QDataStream::LittleEndian);
     out << quint16(0) << quint16(1) << quint16(1);
     // A size of 256 is written as 0 in the directory.
-    out << quint8(width & 0xFF) << quint8(height & 0xFF) << quint8(kVgaPalette.size())
-        << quint8(0) << quint16(1) << quint16(4) << bytesInRes << directorySize;
+    out << quint8(width & 0xFF) << quint8(height & 0xFF) << quint8(kVgaPalette.size()) << quint8(0)
+        << quint16(1) << quint16(4) << bytesInRes << directorySize;
     // The height covers both the colour bits and the mask below them.
     out << headerSize << qint32(width) << qint32(2 * height) << quint16(1) << quint16(4)
         << quint32(0) << imageSize << qint32(0) << qint32(0) << quint32(0) << quint32(0);
@@ -106,7 +103,8 @@ std::optional<QByteArray> toIco(const QImage &image, QString &problem)
 int main(int argc, char *argv[])
 {
     if (argc < 3 || argc > 4)
-        return fail(QStringLiteral("usage: tirvane_iconconv INPUT.xpm OUTPUT.png [FACTOR] | OUTPUT.ico"));
+        return fail(
+            QStringLiteral("usage: tirvane_iconconv INPUT.xpm OUTPUT.png [FACTOR] | OUTPUT.ico"));
     const QString input = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
     const QImage image = QImage(input).convertToFormat(QImage::Format_ARGB32);
@@ -127,8 +125,8 @@ int main(int argc, char *argv[])
         const int factor = argc == 4 ? QString::fromLocal8Bit(argv[3]).toInt(&ok) : 1;
         if (!ok || factor < 1)
             return fail(QStringLiteral("the factor must be a positive whole number"));
-        const QImage scaled = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio,
-                                           Qt::FastTransformation);
+        const QImage scaled
+            = image.scaled(image.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         if (!scaled.save(&buffer, "PNG"))

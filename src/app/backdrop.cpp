@@ -81,8 +81,8 @@ QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio)
     const QSize pixels = devicePixels(size, ratio);
     if (canvas.size() == pixels && canvas.devicePixelRatio() == ratio)
         return canvas;
-    const QImage::Format format =
-        canvas.isNull() ? QImage::Format_ARGB32_Premultiplied : canvas.format();
+    const QImage::Format format
+        = canvas.isNull() ? QImage::Format_ARGB32_Premultiplied : canvas.format();
     QImage fitted(pixels, format);
     fitted.fill(format == QImage::Format_RGB32 ? Qt::black : Qt::transparent);
     if (!canvas.isNull()) {

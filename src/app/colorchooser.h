@@ -11,8 +11,7 @@ namespace tirvane {
 
 // The colour chooser. It remembers, for this run only, the colour last confirmed in it and
 // its sixteen custom colours; Cancel keeps neither the colour nor the custom colours edited.
-class TColorChooser : public QObject
-{
+class TColorChooser : public QObject {
     Q_OBJECT
 public:
     static constexpr int customCount = 16;

@@ -13,8 +13,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 
 #include <cmath>
@@ -26,7 +26,7 @@ TForm1 *Form1 = nullptr;
 namespace {
 
 // The rectangle the window would have if it were not maximised: it picks the monitor.
-constexpr QRect normalRect{220, 205, 696, 480};
+constexpr QRect normalRect {220, 205, 696, 480};
 
 int pixelOf(qreal coordinate) { return int(std::floor(coordinate)); }
 
@@ -75,15 +75,9 @@ void TForm1::coverMonitor()
     m_canvas = backgroundPicture(*this, *screen);
 }
 
-void TForm1::FormMouseDown(Qt::MouseButton, TShiftState shift, int x, int y)
-{
-    stamp(shift, x, y);
-}
+void TForm1::FormMouseDown(Qt::MouseButton, TShiftState shift, int x, int y) { stamp(shift, x, y); }
 
-void TForm1::FormMouseMove(TShiftState shift, int x, int y)
-{
-    stamp(shift, x, y);
-}
+void TForm1::FormMouseMove(TShiftState shift, int x, int y) { stamp(shift, x, y); }
 
 void TForm1::stamp(TShiftState shift, int x, int y)
 {
@@ -135,9 +129,9 @@ void TForm1::paintEvent(QPaintEvent *event)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = m_canvas.devicePixelRatio();
     for (const QRect &r : event->region())
-        painter.drawImage(QRectF(r), m_canvas,
-                          QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio,
-                                 r.height() * ratio));
+        painter.drawImage(
+            QRectF(r), m_canvas,
+            QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
 }
 
 // A monitor that changes size keeps what was drawn where it still exists.

@@ -15,8 +15,7 @@ class TImageList;
 // The one window: it covers its monitor, shows what lay beneath it, and keeps its own picture
 // of the background with every square drawn on it, so that nothing drawn is lost when the menu,
 // the chooser or another window passes over it.
-class TForm1 : public QWidget
-{
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     TForm1();

@@ -24,10 +24,10 @@ inline constexpr const char16_t *separator = u"-";
 
 struct MenuRow {
     const char *name;
-    const char *parent;       // topLevel, or the item whose submenu holds this one
-    const char16_t *caption;  // nullptr: the action's caption
-    const char *action;       // nullptr: none
-    int image;                // index in the image list, -1: none
+    const char *parent; // topLevel, or the item whose submenu holds this one
+    const char16_t *caption; // nullptr: the action's caption
+    const char *action; // nullptr: none
+    int image; // index in the image list, -1: none
 };
 
 struct SwatchRow {

@@ -12,8 +12,7 @@ struct SwatchRow;
 
 // The menu's images, looked up by index. Only the colour swatches are made; every other index
 // has no picture.
-class TImageList : public QObject
-{
+class TImageList : public QObject {
     Q_OBJECT
 public:
     static constexpr int imageSize = 16;

@@ -28,8 +28,9 @@ QMenu *newLevel(const QString &name, QWidget *parent)
 {
     auto *level = new QMenu(parent);
     level->setObjectName(name);
-    QObject::connect(level, &QMenu::aboutToShow, level, [level] { giveAccessKeys(level); },
-                     Qt::SingleShotConnection);
+    QObject::connect(
+        level, &QMenu::aboutToShow, level, [level] { giveAccessKeys(level); },
+        Qt::SingleShotConnection);
     return level;
 }
 
@@ -46,7 +47,8 @@ QMenu *buildPopupMenu(std::span<const MenuRow> rows, const QObject &actionList,
             ? actionList.findChild<QAction *>(QLatin1String(row.action), Qt::FindDirectChildrenOnly)
             : nullptr;
         const QString caption = row.caption ? QString::fromUtf16(row.caption)
-                                            : action ? action->text() : QString();
+            : action                        ? action->text()
+                                            : QString();
         QAction *item = nullptr;
         if (caption == separatorText) {
             item = parent->addSeparator();

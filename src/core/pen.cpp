@@ -13,7 +13,7 @@ QRect stampRect(TShiftState shift, int x, int y, int lineWidth, const QRect &cli
         return {};
     // Clip in 64 bits: a pointer far outside the window must not overflow the square's edges.
     const auto clip = [](qint64 from, qint64 size, int lo, int hi) {
-        return std::pair{std::max<qint64>(from, lo), std::min<qint64>(from + size - 1, hi)};
+        return std::pair {std::max<qint64>(from, lo), std::min<qint64>(from + size - 1, hi)};
     };
     const auto [left, right] = clip(x, lineWidth, clientArea.left(), clientArea.right());
     const auto [top, bottom] = clip(y, lineWidth, clientArea.top(), clientArea.bottom());

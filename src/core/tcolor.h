@@ -16,10 +16,6 @@ inline constexpr TColor clWhite = 0xFFFFFF;
 inline constexpr TColor clLime = 0x00FF00;
 inline constexpr TColor clAqua = 0xFFFF00;
 
-constexpr int redOf(TColor c) { return int(c & 0xFFu); }
-constexpr int greenOf(TColor c) { return int((c >> 8) & 0xFFu); }
-constexpr int blueOf(TColor c) { return int((c >> 16) & 0xFFu); }
-
 // Opaque 0xAARRGGBB, the layout of QRgb and QImage.
 constexpr std::uint32_t toRgb(TColor c)
 {

@@ -18,9 +18,8 @@ constexpr QRgb kWhite = 0xFFFFFFFF;
 
 // The standard 16 colours of VGA and Windows.
 constexpr std::array<QRgb, 16> kStandardColours = {
-    kBlack,     0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, kPurple,
-    0xFF008080, 0xFFC0C0C0, 0xFF808080, kRed,       0xFF00FF00, kYellow,
-    0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, kWhite,
+    kBlack,     0xFF800000, 0xFF008000, 0xFF808000, 0xFF000080, kPurple,    0xFF008080, 0xFFC0C0C0,
+    0xFF808080, kRed,       0xFF00FF00, kYellow,    0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, kWhite,
 };
 
 // Fully transparent pixels compare equal whatever colour they carry.
@@ -53,8 +52,7 @@ QPointF centreOf(const QImage &image, QRgb colour)
 
 } // namespace
 
-class TestIcon : public QObject
-{
+class TestIcon : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -89,10 +87,7 @@ void TestIcon::programLoadsTheDrawnIcon()
     QCOMPARE(normalised(loaded), m_icon);
 }
 
-void TestIcon::isThirtyTwoPixelsSquare()
-{
-    QCOMPARE(m_icon.size(), QSize(32, 32));
-}
+void TestIcon::isThirtyTwoPixelsSquare() { QCOMPARE(m_icon.size(), QSize(32, 32)); }
 
 void TestIcon::keepsToSixteenColoursAndAMask()
 {
@@ -134,7 +129,8 @@ void TestIcon::colourLiesWherePictured()
     const QPointF centre = centreOf(m_icon, colour);
     QVERIFY2(centre.x() >= 0, "the colour is missing");
     QVERIFY2(area.contains(centre),
-             qPrintable(QStringLiteral("its pixels centre on (%1, %2)").arg(centre.x()).arg(centre.y())));
+             qPrintable(
+                 QStringLiteral("its pixels centre on (%1, %2)").arg(centre.x()).arg(centre.y())));
 }
 
 void TestIcon::madeFileMatchesTheDrawing_data()
@@ -157,8 +153,8 @@ void TestIcon::madeFileMatchesTheDrawing()
     QFETCH(int, factor);
     const QImage made(path);
     QVERIFY2(!made.isNull(), qPrintable(path + QStringLiteral(" cannot be read")));
-    const QImage expected =
-        m_icon.scaled(m_icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage expected
+        = m_icon.scaled(m_icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QCOMPARE(normalised(made), expected);
 }
 
@@ -175,7 +171,8 @@ void TestIcon::windowsIconIsFourBitWithAMask_data()
     QTest::addRow("listed with 16 colours") << qsizetype(8) << 1 << quint32(16);
     QTest::addRow("listed with 4 bits a pixel") << qsizetype(12) << 2 << quint32(4);
     QTest::addRow("bitmap 32 wide") << qsizetype(22 + 4) << 4 << quint32(32);
-    QTest::addRow("bitmap twice as high, for the AND mask") << qsizetype(22 + 8) << 4 << quint32(64);
+    QTest::addRow("bitmap twice as high, for the AND mask")
+        << qsizetype(22 + 8) << 4 << quint32(64);
     QTest::addRow("bitmap of 4 bits a pixel") << qsizetype(22 + 14) << 2 << quint32(4);
     QTest::addRow("bitmap uncompressed") << qsizetype(22 + 16) << 4 << quint32(0);
 }
@@ -206,9 +203,9 @@ void TestIcon::windowsIconLeavesTheScreenAloneUnderTheMask()
         const bool masked = quint8(ico[maskBits + pixel / 8]) & (0x80 >> (pixel % 8));
         const int index = quint8(ico[colourBits + pixel / 2]) >> (pixel % 2 == 0 ? 4 : 0) & 0xF;
         if (masked)
-            QVERIFY2(index == 0, qPrintable(QStringLiteral("bitmap pixel %1 has colour %2")
-                                                .arg(pixel)
-                                                .arg(index)));
+            QVERIFY2(
+                index == 0,
+                qPrintable(QStringLiteral("bitmap pixel %1 has colour %2").arg(pixel).arg(index)));
     }
 }
 

@@ -16,8 +16,7 @@ const QString kAppId = QStringLiteral(TIRVANE_APP_ID);
 
 } // namespace
 
-class TestInstall : public QObject
-{
+class TestInstall : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -30,7 +29,10 @@ private Q_SLOTS:
     void nameResolves();
 
 private:
-    QString installed(const QString &path) const { return m_root.filePath(QStringLiteral("usr/") + path); }
+    QString installed(const QString &path) const
+    {
+        return m_root.filePath(QStringLiteral("usr/") + path);
+    }
     QString desktopKey(const QString &key) const;
     QString metainfoElement(const QString &element) const;
 
@@ -47,9 +49,9 @@ void TestInstall::initTestCase()
     environment.insert(QStringLiteral("DESTDIR"), m_root.path());
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(TIRVANE_CMAKE), {QStringLiteral("--install"),
-                                                   QStringLiteral(TIRVANE_BUILD_DIR),
-                                                   QStringLiteral("--prefix"), QStringLiteral("/usr")});
+    process.start(QStringLiteral(TIRVANE_CMAKE),
+                  {QStringLiteral("--install"), QStringLiteral(TIRVANE_BUILD_DIR),
+                   QStringLiteral("--prefix"), QStringLiteral("/usr")});
     QVERIFY(process.waitForFinished(120000));
     QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
              process.readAll().constData());
@@ -125,9 +127,10 @@ void TestInstall::nameResolves_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addRow("desktop entry's Icon names a theme icon")
-        << QStringLiteral("share/icons/hicolor/32x32/apps/%1.png").arg(desktopKey(QStringLiteral("Icon")));
-    QTest::addRow("desktop entry's Exec names the program")
-        << QStringLiteral("bin/") + desktopKey(QStringLiteral("Exec")).section(QLatin1Char(' '), 0, 0);
+        << QStringLiteral("share/icons/hicolor/32x32/apps/%1.png")
+               .arg(desktopKey(QStringLiteral("Icon")));
+    QTest::addRow("desktop entry's Exec names the program") << QStringLiteral("bin/")
+            + desktopKey(QStringLiteral("Exec")).section(QLatin1Char(' '), 0, 0);
     QTest::addRow("metainfo's launchable names the desktop entry")
         << QStringLiteral("share/applications/") + metainfoElement(QStringLiteral("launchable"));
     QTest::addRow("metainfo's binary names the program")

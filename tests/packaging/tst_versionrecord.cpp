@@ -11,8 +11,7 @@
 
 using namespace packaging;
 
-class TestVersionRecord : public QObject
-{
+class TestVersionRecord : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -44,12 +43,13 @@ void TestVersionRecord::initTestCase()
     const QString res = dir.filePath(QStringLiteral("tirvane.res"));
     // windres would look for a MinGW gcc to preprocess with; the host compiler does as well.
     QProcess process;
-    process.start(windres, {QStringLiteral("--preprocessor=" TIRVANE_CPP),
-                            QStringLiteral("--preprocessor-arg=-E"),
-                            QStringLiteral("--preprocessor-arg=-xc"),
-                            QStringLiteral("--preprocessor-arg=-DRC_INVOKED"),
-                            QStringLiteral("--input=" TIRVANE_WINDOWS_RC),
-                            QStringLiteral("--output-format=res"), QStringLiteral("--output=") + res});
+    process.start(windres,
+                  {QStringLiteral("--preprocessor=" TIRVANE_CPP),
+                   QStringLiteral("--preprocessor-arg=-E"),
+                   QStringLiteral("--preprocessor-arg=-xc"),
+                   QStringLiteral("--preprocessor-arg=-DRC_INVOKED"),
+                   QStringLiteral("--input=" TIRVANE_WINDOWS_RC),
+                   QStringLiteral("--output-format=res"), QStringLiteral("--output=") + res});
     QVERIFY(process.waitForFinished(60000));
     QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
              process.readAllStandardError().constData());
@@ -71,7 +71,7 @@ void TestVersionRecord::initTestCase()
 const Resource *TestVersionRecord::find(quint16 type, const ResourceId &name) const
 {
     for (const Resource &resource : m_resources) {
-        if (resource.type == ResourceId{type, {}} && resource.name == name)
+        if (resource.type == ResourceId {type, {}} && resource.name == name)
             return &resource;
     }
     return nullptr;

@@ -4,10 +4,7 @@ namespace packaging {
 
 namespace {
 
-qsizetype alignedTo4(qsizetype offset)
-{
-    return (offset + 3) & ~qsizetype(3);
-}
+qsizetype alignedTo4(qsizetype offset) { return (offset + 3) & ~qsizetype(3); }
 
 // A zero-terminated UTF-16 string at offset; advances offset past the zero.
 std::optional<QString> readString(const QByteArray &bytes, qsizetype &offset)
@@ -28,14 +25,14 @@ std::optional<ResourceId> readId(const QByteArray &bytes, qsizetype &offset)
     if (offset + 4 > bytes.size())
         return std::nullopt;
     if (readU16(bytes, offset) == 0xFFFF) {
-        ResourceId id{readU16(bytes, offset + 2), {}};
+        ResourceId id {readU16(bytes, offset + 2), {}};
         offset += 4;
         return id;
     }
     const auto name = readString(bytes, offset);
     if (!name)
         return std::nullopt;
-    return ResourceId{0, *name};
+    return ResourceId {0, *name};
 }
 
 std::optional<VersionNode> readNode(const QByteArray &bytes, qsizetype start, qsizetype limit)

@@ -12,16 +12,14 @@
 namespace packaging {
 
 // A resource type or name is either a number or a string.
-struct ResourceId
-{
+struct ResourceId {
     quint16 ordinal = 0;
     QString name;
 
     bool operator==(const ResourceId &) const = default;
 };
 
-struct Resource
-{
+struct Resource {
     ResourceId type;
     ResourceId name;
     quint16 language = 0;
@@ -37,8 +35,7 @@ std::optional<QList<Resource>> readResFile(const QByteArray &file);
 
 // One node of a VS_VERSIONINFO tree: VS_VERSION_INFO itself, StringFileInfo, a string table,
 // one string, VarFileInfo or a Var.
-struct VersionNode
-{
+struct VersionNode {
     QString key;
     bool isText = false;
     QByteArray value;

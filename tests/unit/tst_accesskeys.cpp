@@ -4,8 +4,7 @@
 
 using namespace tirvane;
 
-class TestAccessKeys : public QObject
-{
+class TestAccessKeys : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void level_data();
@@ -31,9 +30,10 @@ void TestAccessKeys::level_data()
         << captions({u"色の選択", u"-", u"線の太さ", u"-", u"終  了 (&X)"})
         << captions({u"色の選択(&Y)", u"-", u"線の太さ(&Z)", u"-", u"終  了 (&X)"});
     QTest::newRow("colour submenu: T to Z, last item last, C kept")
-        << captions({u"赤", u"紫", u"黄", u"黄緑", u"水色", u"白", u"黒", u"-", u"他の色の選択 (&C)"})
-        << captions({u"赤(&T)", u"紫(&U)", u"黄(&V)", u"黄緑(&W)", u"水色(&X)", u"白(&Y)", u"黒(&Z)",
-                     u"-", u"他の色の選択 (&C)"});
+        << captions(
+               {u"赤", u"紫", u"黄", u"黄緑", u"水色", u"白", u"黒", u"-", u"他の色の選択 (&C)"})
+        << captions({u"赤(&T)", u"紫(&U)", u"黄(&V)", u"黄緑(&W)", u"水色(&X)", u"白(&Y)",
+                     u"黒(&Z)", u"-", u"他の色の選択 (&C)"});
     QTest::newRow("size submenu: every item has its key, unchanged")
         << captions({u"極太 (&B)", u"太い (&W)", u"普通 (&M)", u"細い (&N)"})
         << captions({u"極太 (&B)", u"太い (&W)", u"普通 (&M)", u"細い (&N)"});
@@ -41,26 +41,20 @@ void TestAccessKeys::level_data()
         << captions({u"一", u"二 (&z)", u"三 (&Y)"})
         << captions({u"一(&X)", u"二 (&z)", u"三 (&Y)"});
     QTest::newRow("a literal && is no key")
-        << captions({u"白&&黒", u"赤"})
-        << captions({u"白&&黒(&Y)", u"赤(&Z)"});
+        << captions({u"白&&黒", u"赤"}) << captions({u"白&&黒(&Y)", u"赤(&Z)"});
     QTest::newRow("Latin caption takes its own first free letter in place")
-        << captions({u"Open", u"Print", u"赤"})
-        << captions({u"&Open", u"&Print", u"赤(&Z)"});
+        << captions({u"Open", u"Print", u"赤"}) << captions({u"&Open", u"&Print", u"赤(&Z)"});
     QTest::newRow("Latin caption whose letters are taken gets one appended")
-        << captions({u"Ok", u"&O (k)", u"K&K"})
-        << captions({u"Ok(&Z)", u"&O (k)", u"K&K"});
+        << captions({u"Ok", u"&O (k)", u"K&K"}) << captions({u"Ok(&Z)", u"&O (k)", u"K&K"});
     QTest::newRow("digits come first among the candidates")
-        << captions({u"2x", u"赤"})
-        << captions({u"&2x", u"赤(&Z)"});
+        << captions({u"2x", u"赤"}) << captions({u"&2x", u"赤(&Z)"});
     QStringList allTaken;
     for (const QChar key : QStringLiteral("1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ"))
         allTaken.append(QStringLiteral("&") + key);
     QTest::newRow("all 36 keys taken: a keyless item keeps its caption")
         << (QStringList(allTaken) << QStringLiteral("Last"))
         << (QStringList(allTaken) << QStringLiteral("Last"));
-    QTest::newRow("separators only")
-        << captions({u"-", u"-"})
-        << captions({u"-", u"-"});
+    QTest::newRow("separators only") << captions({u"-", u"-"}) << captions({u"-", u"-"});
     QTest::newRow("empty level") << QStringList() << QStringList();
 }
 

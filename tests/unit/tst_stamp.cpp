@@ -4,8 +4,7 @@
 
 using namespace tirvane;
 
-class TestStamp : public QObject
-{
+class TestStamp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void square_data();
@@ -24,8 +23,10 @@ void TestStamp::square_data()
     QTest::addColumn<QRect>("expected");
 
     // The client area is 100 x 80.
-    QTest::newRow("size 3 at (10,20) covers x 10..12, y 20..22") << 10 << 20 << 3 << QRect(10, 20, 3, 3);
-    QTest::newRow("size 5 starts at the hot spot, not centred") << 50 << 40 << 5 << QRect(50, 40, 5, 5);
+    QTest::newRow("size 3 at (10,20) covers x 10..12, y 20..22")
+        << 10 << 20 << 3 << QRect(10, 20, 3, 3);
+    QTest::newRow("size 5 starts at the hot spot, not centred")
+        << 50 << 40 << 5 << QRect(50, 40, 5, 5);
     QTest::newRow("size 20 at the origin") << 0 << 0 << 20 << QRect(0, 0, 20, 20);
     QTest::newRow("cut at the right edge") << 98 << 10 << 5 << QRect(98, 10, 2, 5);
     QTest::newRow("cut at the bottom-right corner") << 97 << 78 << 10 << QRect(97, 78, 3, 2);

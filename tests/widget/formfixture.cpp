@@ -34,14 +34,8 @@ FormFixture::FormFixture()
         qFatal("the window was never exposed");
 }
 
-FormFixture::~FormFixture()
-{
-    Form1 = nullptr;
-}
+FormFixture::~FormFixture() { Form1 = nullptr; }
 
-QImage FormFixture::picture() const
-{
-    return m_form->grab().toImage();
-}
+QImage FormFixture::picture() const { return m_form->grab().toImage(); }
 
 } // namespace tirvane

@@ -21,8 +21,7 @@ struct PictureDiff {
 PictureDiff diffPictures(const QImage &before, const QImage &after);
 
 // A shown window, as the program makes it, with helpers to look at it.
-class FormFixture
-{
+class FormFixture {
 public:
     FormFixture();
     ~FormFixture();

@@ -23,8 +23,9 @@ using namespace tirvane;
 namespace {
 
 // Another program's custom colours, as Qt stores them for every program of the user.
-const QByteArray storedByAnotherProgram = "[Qt]\ncustomColors\\0=4278190335\n"
-                                          "customColors\\1=4278255360\ncustomColors\\15=4294901760\n";
+const QByteArray storedByAnotherProgram
+    = "[Qt]\ncustomColors\\0=4278190335\n"
+      "customColors\\1=4278255360\ncustomColors\\15=4294901760\n";
 
 QMap<QString, QByteArray> treeOf(const QString &root)
 {
@@ -41,8 +42,7 @@ QMap<QString, QByteArray> treeOf(const QString &root)
 
 } // namespace
 
-class TestColorChooser : public QObject
-{
+class TestColorChooser : public QObject {
     Q_OBJECT
 public:
     explicit TestColorChooser(const QString &home)
@@ -80,20 +80,11 @@ void TestColorChooser::initTestCase()
     QVERIFY(m_homeBefore.size() > 1);
 }
 
-void TestColorChooser::init()
-{
-    m_fixture = std::make_unique<FormFixture>();
-}
+void TestColorChooser::init() { m_fixture = std::make_unique<FormFixture>(); }
 
-void TestColorChooser::cleanup()
-{
-    m_fixture.reset();
-}
+void TestColorChooser::cleanup() { m_fixture.reset(); }
 
-void TestColorChooser::cleanupTestCase()
-{
-    QCOMPARE(treeOf(m_home), m_homeBefore);
-}
+void TestColorChooser::cleanupTestCase() { QCOMPARE(treeOf(m_home), m_homeBefore); }
 
 bool TestColorChooser::runChooser(const std::function<void(QColorDialog &)> &user,
                                   const std::function<void()> &open)

@@ -1,7 +1,7 @@
 #include "colorchooser.h"
 #include "form1.h"
-#include "imagelist.h"
 #include "formfixture.h"
+#include "imagelist.h"
 #include "pen.h"
 
 #include <QAction>
@@ -12,8 +12,7 @@
 
 using namespace tirvane;
 
-class TestForm1 : public QObject
-{
+class TestForm1 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -39,15 +38,9 @@ private:
     std::unique_ptr<FormFixture> m_fixture;
 };
 
-void TestForm1::init()
-{
-    m_fixture = std::make_unique<FormFixture>();
-}
+void TestForm1::init() { m_fixture = std::make_unique<FormFixture>(); }
 
-void TestForm1::cleanup()
-{
-    m_fixture.reset();
-}
+void TestForm1::cleanup() { m_fixture.reset(); }
 
 void TestForm1::move(QPoint pos, Qt::KeyboardModifiers modifiers)
 {
@@ -79,13 +72,13 @@ void TestForm1::ownsItsComponents()
     QStringList actions;
     for (const QAction *action : form.ActionList1->findChildren<QAction *>())
         actions.append(action->objectName());
-    QCOMPARE(actions, (QStringList{QStringLiteral("ActColor"), QStringLiteral("ActClose"),
-                                   QStringLiteral("ActWide"), QStringLiteral("ActMidle"),
-                                   QStringLiteral("ActNarrow"), QStringLiteral("ActSW"),
-                                   QStringLiteral("ActBlack"), QStringLiteral("ActRed"),
-                                   QStringLiteral("ActYellow"), QStringLiteral("ActFuchsia"),
-                                   QStringLiteral("ActWhite"), QStringLiteral("ActLime"),
-                                   QStringLiteral("ActAqua")}));
+    QCOMPARE(actions,
+             (QStringList {
+                 QStringLiteral("ActColor"), QStringLiteral("ActClose"), QStringLiteral("ActWide"),
+                 QStringLiteral("ActMidle"), QStringLiteral("ActNarrow"), QStringLiteral("ActSW"),
+                 QStringLiteral("ActBlack"), QStringLiteral("ActRed"), QStringLiteral("ActYellow"),
+                 QStringLiteral("ActFuchsia"), QStringLiteral("ActWhite"),
+                 QStringLiteral("ActLime"), QStringLiteral("ActAqua")}));
 }
 
 void TestForm1::pressLeavesOneSquare_data()
@@ -96,8 +89,8 @@ void TestForm1::pressLeavesOneSquare_data()
 
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QTest::newRow("size 5 at (10,20): 25 pixels") << 5 << QPoint(10, 20) << QRect(10, 20, 5, 5);
-    QTest::newRow("size 3 at (10,20): x 10..12, y 20..22") << 3 << QPoint(10, 20)
-                                                          << QRect(10, 20, 3, 3);
+    QTest::newRow("size 3 at (10,20): x 10..12, y 20..22")
+        << 3 << QPoint(10, 20) << QRect(10, 20, 3, 3);
     QTest::newRow("size 20 at (1,1)") << 20 << QPoint(1, 1) << QRect(1, 1, 20, 20);
     QTest::newRow("cut at the bottom-right corner")
         << 10 << QPoint(screen.width() - 4, screen.height() - 2)
@@ -115,7 +108,7 @@ void TestForm1::pressLeavesOneSquare()
     const PictureDiff diff = diffPictures(before, m_fixture->picture());
     QCOMPARE(diff.bounds, expected);
     QCOMPARE(diff.count, expected.width() * expected.height());
-    QCOMPARE(diff.colors, QSet<QRgb>{qRgb(255, 0, 0)});
+    QCOMPARE(diff.colors, QSet<QRgb> {qRgb(255, 0, 0)});
 }
 
 void TestForm1::drawsNothing_data()
@@ -174,11 +167,11 @@ void TestForm1::doubleClickLeavesOnlyItsFirstSquare()
     const QImage before = m_fixture->picture();
     const QPoint at(50, 50);
     int time = QTest::lastMouseTimestamp + 10000;
-    const auto send = [&](QEvent::Type type, Qt::MouseButtons state, Qt::MouseButton button,
-                          QPoint pos) {
-        qt_handleMouseEvent(window(), pos, window()->mapToGlobal(pos), state, button, type, {},
-                            time += 10);
-    };
+    const auto send
+        = [&](QEvent::Type type, Qt::MouseButtons state, Qt::MouseButton button, QPoint pos) {
+              qt_handleMouseEvent(window(), pos, window()->mapToGlobal(pos), state, button, type,
+                                  {}, time += 10);
+          };
     send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
     send(QEvent::MouseButtonRelease, {}, Qt::LeftButton, at);
     LineColor = clBlack;
@@ -186,7 +179,7 @@ void TestForm1::doubleClickLeavesOnlyItsFirstSquare()
     QCoreApplication::processEvents();
     PictureDiff diff = diffPictures(before, m_fixture->picture());
     QCOMPARE(diff.bounds, QRect(at, QSize(5, 5)));
-    QCOMPARE(diff.colors, QSet<QRgb>{qRgb(255, 0, 0)});
+    QCOMPARE(diff.colors, QSet<QRgb> {qRgb(255, 0, 0)});
 
     send(QEvent::MouseMove, Qt::LeftButton, Qt::NoButton, QPoint(70, 50));
     send(QEvent::MouseButtonRelease, {}, Qt::LeftButton, QPoint(70, 50));
@@ -194,7 +187,7 @@ void TestForm1::doubleClickLeavesOnlyItsFirstSquare()
     QCoreApplication::processEvents();
     diff = diffPictures(before, m_fixture->picture());
     QCOMPARE(diff.bounds, QRect(50, 50, 25, 5));
-    QCOMPARE(diff.colors, (QSet<QRgb>{qRgb(255, 0, 0), qRgb(0, 0, 0)}));
+    QCOMPARE(diff.colors, (QSet<QRgb> {qRgb(255, 0, 0), qRgb(0, 0, 0)}));
 }
 
 void TestForm1::everyMoveLeavesItsOwnSquare()
@@ -217,7 +210,7 @@ void TestForm1::newPenAppliesToTheNextSquareOnly()
     m_fixture->form().ActAquaExecute();
     QTest::mouseClick(window(), Qt::LeftButton, {}, QPoint(300, 200));
     const QImage after = m_fixture->picture();
-    QCOMPARE(diffPictures(before, after).colors, (QSet<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 255)}));
+    QCOMPARE(diffPictures(before, after).colors, (QSet<QRgb> {qRgb(255, 0, 0), qRgb(0, 255, 255)}));
     QCOMPARE(after.pixel(204, 204), qRgb(255, 0, 0));
     QCOMPARE(after.pixel(205, 200), before.pixel(205, 200));
     QCOMPARE(after.pixel(319, 219), qRgb(0, 255, 255));

@@ -11,8 +11,7 @@
 
 using namespace tirvane;
 
-class TestPopupMenu : public QObject
-{
+class TestPopupMenu : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -41,10 +40,7 @@ private:
     std::unique_ptr<FormFixture> m_fixture;
 };
 
-void TestPopupMenu::init()
-{
-    m_fixture = std::make_unique<FormFixture>();
-}
+void TestPopupMenu::init() { m_fixture = std::make_unique<FormFixture>(); }
 
 void TestPopupMenu::cleanup()
 {
@@ -228,8 +224,12 @@ void TestPopupMenu::swatches()
 {
     QFETCH(QString, item);
     QFETCH(TColor, color);
-    const QImage image = form().PopupMenu1->findChild<QAction *>(item)->icon().pixmap(16, 16)
-                             .toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = form()
+                             .PopupMenu1->findChild<QAction *>(item)
+                             ->icon()
+                             .pixmap(16, 16)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(image.size(), QSize(16, 16));
     QImage expected(16, 16, QImage::Format_ARGB32);
     expected.fill(Qt::transparent);
@@ -266,10 +266,12 @@ void TestPopupMenu::keyboardOpensAtTheClientOrigin()
     QVERIFY(form().PopupMenu1->isVisible());
     // The offscreen platform keeps a popup two pixels clear of the screen's corner, where the
     // window's client area begins; under X11 the menu sits on the corner itself.
-    const QPoint offset = form().PopupMenu1->frameGeometry().topLeft() - form().mapToGlobal(QPoint(0, 0));
+    const QPoint offset
+        = form().PopupMenu1->frameGeometry().topLeft() - form().mapToGlobal(QPoint(0, 0));
     QVERIFY2(offset.x() >= 0 && offset.x() <= 2 && offset.y() >= 0 && offset.y() <= 2,
              qPrintable(QStringLiteral("menu opened %1,%2 off the client origin")
-                            .arg(offset.x()).arg(offset.y())));
+                            .arg(offset.x())
+                            .arg(offset.y())));
 }
 
 void TestPopupMenu::openingAndClosingLeavesThePicture()
