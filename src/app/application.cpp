@@ -22,6 +22,10 @@ void keepNoSettings()
 
 void prepareApplication()
 {
+    // Every pointer report must reach the window: Qt would otherwise merge the moves that
+    // queue up while it paints. The application object turns this on as it starts, so it is
+    // turned off here, after it.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication::setApplicationName(QStringLiteral("tirvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Tirvane"));
     QApplication::setApplicationVersion(QStringLiteral(TIRVANE_VERSION));
@@ -33,9 +37,6 @@ void prepareApplication()
 
 int runApplication(int &argc, char **argv)
 {
-    // Every pointer report must reach the window: Qt would otherwise merge the moves that
-    // queue up while it paints.
-    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QApplication app(argc, argv);
     prepareApplication();
     TForm1 form;
