@@ -13,13 +13,13 @@ git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 jobs=$(nproc)
 
 echo "== Build and test"
-cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRVANE_WERROR=ON
+cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRVANE_WERROR=ON -DTIRVANE_REQUIRE_E2E=ON
 cmake --build build/ci -j "$jobs"
 ctest --test-dir build/ci --output-on-failure
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRVANE_WERROR=ON \
-      -DTIRVANE_SANITIZE=ON
+      -DTIRVANE_SANITIZE=ON -DTIRVANE_REQUIRE_E2E=ON
 cmake --build build/sanitize -j "$jobs"
 # Leaks are not checked yet: Qt and fontconfig keep caches for the life of the process.
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
