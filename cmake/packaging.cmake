@@ -1,6 +1,7 @@
 # A Debian package of the installed files: `cpack -G DEB` in a build folder.
 set(CPACK_PACKAGE_NAME tirvane)
 set(CPACK_PACKAGE_VENDOR Ostrelka)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Draw straight onto the desktop")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tirvane covers the screen with a window that shows what lies beneath it and leaves a trail of filled squares wherever the left mouse button is dragged.")
