@@ -1,0 +1,309 @@
+#!/usr/bin/python3
+"""Side-by-side benchmark of Tirvane, gromit-mpx and a minimal Xlib client on a private Xvfb.
+
+    bench/bench.py [--tirvane build/release/src/tirvane] [--runs 3] [--quick]
+
+For each program, without a compositing manager and again under xcompmgr, it measures start-up
+(exec until its window is mapped, seen as MapNotify on the root), resident memory, CPU per
+pointer report for the program and for the X server (schedstat, nanoseconds), the share of
+reports that reach the screen, and CPU while idle. Prints median [min-max] and Tirvane's ratios.
+Timings here are figures to compare, never a test's verdict.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, Xatom, display as xdisplay
+
+WIDTH, HEIGHT = 1920, 1080
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def cpu_ns(pid):
+    """CPU time of every thread of pid, in nanoseconds (schedstat is exact, ticks are 10 ms)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total
+
+
+def memory_kib(pid):
+    figures = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(("VmRSS:", "VmHWM:")):
+                figures[line.split(":")[0]] = int(line.split()[1])
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Pss:"):
+                figures["Pss"] = int(line.split()[1])
+    return figures
+
+
+class Server:
+    """A private Xvfb with a busy root background that a compositor shows too."""
+
+    def __init__(self, compositor):
+        self.number = next(n for n in range(140, 200) if not os.path.exists(f"/tmp/.X{n}-lock"))
+        self.name = f":{self.number}"
+        self.xvfb = subprocess.Popen(["Xvfb", self.name, "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                                      "-nolisten", "tcp", "-noreset"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while True:
+            try:
+                self.display = xdisplay.Display(self.name)
+                break
+            except Exception:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.05)
+        self.root = self.display.screen().root
+        self._set_background()
+        self.compositor = None
+        if compositor:
+            self.compositor = subprocess.Popen(["xcompmgr"], env=self.env(),
+                                               stderr=subprocess.DEVNULL)
+            selection = self.display.intern_atom("_NET_WM_CM_S0")
+            while self.display.get_selection_owner(selection) == X.NONE:
+                time.sleep(0.05)
+            time.sleep(0.5)
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.display.sync()
+
+    def env(self, **extra):
+        return dict(os.environ, DISPLAY=self.name, **extra)
+
+    def _set_background(self):
+        screen = self.display.screen()
+        pixmap = self.root.create_pixmap(WIDTH, HEIGHT, screen.root_depth)
+        gc = pixmap.create_gc()
+        rng = random.Random(7)
+        for y in range(0, HEIGHT, 40):
+            for x in range(0, WIDTH, 40):
+                gc.change(foreground=rng.randrange(0x404040, 0xC0C0C0))
+                pixmap.fill_rectangle(gc, x, y, 40, 40)
+        self.root.change_attributes(background_pixmap=pixmap)
+        self.root.change_property(self.display.intern_atom("_XROOTPMAP_ID"), Xatom.PIXMAP, 32,
+                                  [pixmap.id])
+        self.root.clear_area()
+        self.display.sync()
+
+    def wait_mapped(self, wm_class, started, timeout=20):
+        """Seconds from `started` until a window of class wm_class is mapped."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            while self.display.pending_events():
+                event = self.display.next_event()
+                if event.type != X.MapNotify:
+                    continue
+                seen = time.perf_counter()
+                try:
+                    names = event.window.get_wm_class() or ()
+                except Exception:
+                    names = ()
+                if wm_class in names:
+                    return seen - started
+            time.sleep(0.0005)
+        raise RuntimeError(f"no window of class {wm_class} was mapped")
+
+    def shot(self):
+        raw = self.root.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF).data
+        return raw
+
+    def stop(self):
+        for process in (self.compositor, self.xvfb):
+            if process:
+                process.terminate()
+                process.wait()
+
+
+def pixel(raw, x, y):
+    i = (y * WIDTH + x) * 4
+    return raw[i + 2], raw[i + 1], raw[i]
+
+
+def stroke(count):
+    """count distinct pointer positions, in bands of zigzags 6 px apart: any merged report
+    leaves its corner of the zigzag undrawn, whatever the program draws between reports."""
+    per_band, band_height, zig = 310, 32, 16
+    points = []
+    for i in range(count):
+        band, step = divmod(i, per_band)
+        if band % 2:
+            step = per_band - 1 - step
+        x = 20 + 6 * step
+        y = 20 + band_height * band + (zig if i % 2 else 0)
+        points.append((x, y))
+    return points
+
+
+class Program:
+    def __init__(self, name, argv, wm_class, home_setup=None):
+        self.name, self.argv, self.wm_class, self.home_setup = name, argv, wm_class, home_setup
+
+    def start(self, server):
+        home = tempfile.mkdtemp(prefix=f"bench-{self.name}-")
+        runtime = os.path.join(home, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        if self.home_setup:
+            self.home_setup(home)
+        env = server.env(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                         XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=runtime)
+        while server.display.pending_events():
+            server.display.next_event()
+        started = time.perf_counter()
+        process = subprocess.Popen(self.argv, env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        startup = server.wait_mapped(self.wm_class, started)
+        return process, home, startup
+
+    @staticmethod
+    def stop(process, home):
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def gromit_home(home):
+    os.makedirs(os.path.join(home, ".config"))
+    with open(os.path.join(home, ".config", "gromit-mpx.ini"), "w") as f:
+        f.write("[General]\nShowIntroOnStartup=false\n")
+
+
+def settle(server, quiet=0.3, timeout=10):
+    last, since, deadline = None, time.time(), time.time() + timeout
+    while time.time() < deadline:
+        now = server.shot()
+        if now != last:
+            last, since = now, time.time()
+        elif time.time() - since >= quiet:
+            return now
+        time.sleep(0.05)
+    return last
+
+
+def drag(server, points, paced):
+    script = [f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1"]
+    for x, y in points[1:]:
+        script.append(f"mousemove {x} {y}")
+        if paced:
+            script.append("sleep 0.0008")
+    script.append("mouseup 1")
+    started = time.perf_counter()
+    subprocess.run(["xdotool", "-"], input="\n".join(script) + "\n", text=True,
+                   env=server.env(), check=True)
+    return len(points) / (time.perf_counter() - started)
+
+
+def measure_drag(server, program, count, paced):
+    process, home, _ = program.start(server)
+    try:
+        before = settle(server)
+        points = stroke(count)
+        program_cpu, server_cpu = cpu_ns(process.pid), cpu_ns(server.xvfb.pid)
+        rate = drag(server, points, paced)
+        after = settle(server)
+        program_cpu = cpu_ns(process.pid) - program_cpu
+        server_cpu = cpu_ns(server.xvfb.pid) - server_cpu
+        drawn = sum(1 for x, y in points if pixel(after, x + 1, y + 1) != pixel(before, x + 1, y + 1))
+        memory = memory_kib(process.pid)
+    finally:
+        Program.stop(process, home)
+    return {"cpu_us": program_cpu / count / 1000, "xcpu_us": server_cpu / count / 1000,
+            "drawn": drawn / count, "rate": rate, "rss_after": memory["VmRSS"]}
+
+
+def measure_start(server, program):
+    process, home, startup = program.start(server)
+    try:
+        time.sleep(1.0)
+        memory = memory_kib(process.pid)
+        cpu = cpu_ns(process.pid)
+        time.sleep(10)
+        idle_ms_per_s = (cpu_ns(process.pid) - cpu) / 1e6 / 10
+    finally:
+        Program.stop(process, home)
+    return {"startup_ms": startup * 1000, "rss": memory["VmRSS"], "hwm": memory["VmHWM"],
+            "pss": memory["Pss"], "idle": idle_ms_per_s}
+
+
+def summary(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--tirvane", default=os.path.join(HERE, "..", "build", "release", "src",
+                                                          "tirvane"))
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--quick", action="store_true", help="one run, 2,000 reports only")
+    args = parser.parse_args()
+
+    floor = os.path.join(tempfile.mkdtemp(prefix="bench-floor-"), "floor")
+    subprocess.run(["cc", "-O2", "-o", floor, os.path.join(HERE, "floor.c"), "-lX11"], check=True)
+    programs = [Program("tirvane", [os.path.abspath(args.tirvane)], "tirvane"),
+                Program("gromit-mpx", ["gromit-mpx", "-a"], "gromit-mpx", gromit_home),
+                Program("floor", [floor], "floor")]
+    runs = 1 if args.quick else args.runs
+    counts = [2000] if args.quick else [2000, 10000]
+
+    rows = []
+    for compositor in (False, True):
+        server = Server(compositor)
+        try:
+            mode = "xcompmgr" if compositor else "no compositor"
+            for program in programs:  # one warm-up run each: page cache, font caches
+                Program.stop(*program.start(server)[:2])
+            results = {p.name: {} for p in programs}
+            for program in programs:
+                starts = [measure_start(server, program) for _ in range(runs)]
+                for key in starts[0]:
+                    results[program.name][key] = summary([s[key] for s in starts])
+                for count in counts:
+                    for paced in (False, True):
+                        drags = [measure_drag(server, program, count, paced) for _ in range(runs)]
+                        label = f"{count} {'~1000/s' if paced else 'full'}"
+                        for key in drags[0]:
+                            results[program.name][f"{key} {label}"] = summary(
+                                [d[key] for d in drags])
+            rows.append((mode, results))
+        finally:
+            server.stop()
+    report(rows)
+
+
+def report(rows):
+    for mode, results in rows:
+        print(f"\n## {mode} ({WIDTH}x{HEIGHT})\n")
+        keys = list(results["tirvane"])
+        print("| figure | tirvane | gromit-mpx | floor | tirvane/gromit | tirvane/floor |")
+        print("| --- | --- | --- | --- | --- | --- |")
+        for key in keys:
+            cells = []
+            for name in ("tirvane", "gromit-mpx", "floor"):
+                median, low, high = results[name][key]
+                cells.append(f"{median:.3g} [{low:.3g}-{high:.3g}]")
+            t, g, f = (results[n][key][0] for n in ("tirvane", "gromit-mpx", "floor"))
+            ratio = lambda a, b: f"{a / b:.2f}" if b else "-"
+            print(f"| {key} | {' | '.join(cells)} | {ratio(t, g)} | {ratio(t, f)} |")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
