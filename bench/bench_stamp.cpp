@@ -7,8 +7,7 @@
 using namespace tirvane;
 
 // One pointer report as the window handles it: the stamp, then the repaint it causes.
-class BenchStamp : public QObject
-{
+class BenchStamp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
@@ -32,10 +31,7 @@ void BenchStamp::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
 
-void BenchStamp::cleanupTestCase()
-{
-    m_form.reset();
-}
+void BenchStamp::cleanupTestCase() { m_form.reset(); }
 
 void BenchStamp::sizes()
 {
@@ -52,7 +48,8 @@ void BenchStamp::stamp()
     QFETCH(int, width);
     LineWidth = width;
     int i = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         m_form->FormMouseMove(ssLeft, 7 * (i % 100), 7 * (i / 100 % 80));
         ++i;
     }
@@ -64,7 +61,8 @@ void BenchStamp::stampAndPaint()
     QFETCH(int, width);
     LineWidth = width;
     int i = 0;
-    QBENCHMARK {
+    QBENCHMARK
+    {
         m_form->FormMouseMove(ssLeft, 7 * (i % 100), 7 * (i / 100 % 80));
         m_form->repaint();
         ++i;
