@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "backdrop.h"
+#include "canvasfill.h"
 #include "colorchooser.h"
 #include "formdescription.h"
 #include "imagelist.h"
@@ -84,8 +85,11 @@ void TForm1::stamp(TShiftState shift, int x, int y)
     const QRect square = stampRect(shift, x, y, LineWidth, rect());
     if (square.isEmpty())
         return;
-    QPainter(&m_canvas).fillRect(square, QColor::fromRgb(toRgb(LineColor)));
-    update(square);
+    const qreal ratio = m_canvas.devicePixelRatio();
+    const QRectF device(square.x() * ratio, square.y() * ratio, square.width() * ratio,
+                        square.height() * ratio);
+    fillOpaque(m_canvas, device.toAlignedRect(), toRgb(LineColor));
+    update(m_repaints.add(square));
 }
 
 void TForm1::mousePressEvent(QMouseEvent *event)
@@ -125,6 +129,7 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 
 void TForm1::paintEvent(QPaintEvent *event)
 {
+    m_repaints.painted();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = m_canvas.devicePixelRatio();

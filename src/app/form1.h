@@ -1,5 +1,6 @@
 #pragma once
 
+#include "repaintbatch.h"
 #include "shiftstate.h"
 
 #include <QImage>
@@ -60,6 +61,7 @@ private:
     void coverMonitor();
 
     QImage m_canvas;
+    RepaintBatch m_repaints;
 };
 
 extern TForm1 *Form1;
