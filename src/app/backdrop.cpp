@@ -9,6 +9,8 @@
 #include <cmath>
 
 #ifdef TIRVANE_HAVE_X11
+#include "x11grab.h"
+
 #include <X11/Xlib.h>
 #endif
 
@@ -70,7 +72,15 @@ QImage backgroundPicture(const QWidget &window, QScreen &screen)
                          QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
     } else {
-        picture = screen.grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        // Qt keeps a screen's top-left corner the same in logical and device pixels.
+        const QRect device(screen.geometry().topLeft(),
+                           devicePixels(screen.geometry().size(), ratio));
+#ifdef TIRVANE_HAVE_X11
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            picture = grabX11Screen(device);
+#endif
+        if (picture.isNull())
+            picture = screen.grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     }
     picture.setDevicePixelRatio(ratio);
     return picture;
