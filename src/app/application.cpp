@@ -4,9 +4,16 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QSettings>
 
 namespace tirvane {
+
+QImage programIcon()
+{
+#include "tirvane.xpm"
+    return QImage(tirvane_xpm);
+}
 
 void keepNoSettings()
 {
@@ -31,7 +38,7 @@ void prepareApplication()
     QApplication::setApplicationVersion(QStringLiteral(TIRVANE_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Ostrelka"));
     QApplication::setDesktopFileName(QStringLiteral(TIRVANE_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tirvane.xpm")));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
     keepNoSettings();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 namespace tirvane {
 
 // Prepares the application object, names the program, creates the window and runs the event
@@ -8,6 +10,10 @@ int runApplication(int &argc, char **argv);
 
 // Names the program and sets it up once its application object exists.
 void prepareApplication();
+
+// The program icon, built into the program: reading it through the image-format plugins
+// would load every one of them while the user waits for the window.
+QImage programIcon();
 
 // Points every settings store of the toolkit at nothing: the program reads and writes no
 // settings, so no stored state of an earlier run or of another program reaches it.

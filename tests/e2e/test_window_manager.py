@@ -1,7 +1,36 @@
-"""Under a window manager (openbox): full cover without decoration, drawing, Alt+F4."""
+"""Under a window manager (openbox): full cover without decoration, identity, drawing, Alt+F4."""
+
+import os
+import re
+
+from Xlib import Xatom
 
 from e2e_case import TirvaneCase, main
 from x11session import WIDTH, HEIGHT
+
+ICON_XPM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons",
+                        "tirvane.xpm")
+
+
+def xpm_argb(path):
+    """The drawn icon as rows of 0xAARRGGBB words, read straight from its XPM source."""
+    strings = re.findall(r'"([^"]*)"', open(path).read())
+    width, height, colours, per_pixel = map(int, strings[0].split()[:4])
+    table = {}
+    for entry in strings[1:1 + colours]:
+        key, value = entry[:per_pixel], entry[per_pixel:].split()[-1]
+        table[key] = 0 if value == "None" else 0xFF000000 | int(value.lstrip("#"), 16)
+    rows = strings[1 + colours:1 + colours + height]
+    return width, height, [table[row[i:i + per_pixel]] for row in rows
+                           for i in range(0, width * per_pixel, per_pixel)]
+
+
+def icon_entries(values):
+    """The (width, height, pixels) images a _NET_WM_ICON property holds, one after another."""
+    while len(values) >= 2:
+        width, height = values[0], values[1]
+        yield width, height, values[2:2 + width * height]
+        values = values[2 + width * height:]
 
 
 class WindowManager(TirvaneCase):
@@ -24,6 +53,25 @@ class WindowManager(TirvaneCase):
         while frame.query_tree().parent.id != root.id:
             frame = frame.query_tree().parent
         self.assertEqual(s.root_geometry(frame), (0, 0, WIDTH, HEIGHT))
+
+    def test_desktop_knows_the_program_by_name_class_and_icon(self):
+        self.launch()
+        s = self.session
+        window = self.app.window
+        name = window.get_full_property(s.display.intern_atom("_NET_WM_NAME"),
+                                        s.display.intern_atom("UTF8_STRING"))
+        self.assertEqual(name.value.decode() if name else None, "Tirvane",
+                         "task bars and switchers show _NET_WM_NAME")
+        wm_class = window.get_full_property(Xatom.WM_CLASS, Xatom.STRING)
+        self.assertIsNotNone(wm_class, "the window has no WM_CLASS")
+        self.assertEqual(wm_class.value.split(b"\0")[0], b"tirvane",
+                         "the class instance must match the desktop entry's program")
+        width, height, expected = xpm_argb(ICON_XPM)
+        icons = {(w, h): pixels for w, h, pixels
+                 in icon_entries(s.cardinal_property(window, "_NET_WM_ICON") or [])}
+        self.assertIn((width, height), icons, f"no {width}x{height} icon in {list(icons)}")
+        self.assertEqual(list(icons[(width, height)]), expected,
+                         "the window's icon is not the drawn one, pixel for pixel")
 
     def test_drawing_and_menu_under_window_manager(self):
         start = self.launch()

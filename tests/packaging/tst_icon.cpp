@@ -1,6 +1,8 @@
 // The drawn icon keeps to what a 16-colour Windows icon can hold and shows the pencil and its
 // stroke; every icon file made from it for the desktops is the same picture, pixel for pixel.
 
+#include "application.h"
+
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -82,8 +84,8 @@ void TestIcon::initTestCase()
 
 void TestIcon::programLoadsTheDrawnIcon()
 {
-    const QImage loaded(QStringLiteral(":/icons/tirvane.xpm"));
-    QVERIFY2(!loaded.isNull(), "the program's resources lack the icon");
+    const QImage loaded = tirvane::programIcon();
+    QVERIFY2(!loaded.isNull(), "the program's built-in icon cannot be read");
     QCOMPARE(normalised(loaded), m_icon);
 }
 
