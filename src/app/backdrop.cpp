@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 
 #ifdef TIRVANE_HAVE_X11
 #include "x11grab.h"
@@ -17,6 +18,19 @@
 namespace tirvane {
 
 namespace {
+
+// A fully transparent image whose memory the system hands over already zeroed: the pages of
+// a full-screen overlay then cost nothing until something is drawn on them.
+QImage transparentImage(const QSize &size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    void *pixels = std::calloc(size_t(bytesPerLine) * size_t(size.height()), 1);
+    if (!pixels)
+        return {};
+    return QImage(
+        static_cast<uchar *>(pixels), size.width(), size.height(), bytesPerLine,
+        QImage::Format_ARGB32_Premultiplied, [](void *p) { std::free(p); }, pixels);
+}
 
 QSize devicePixels(const QSize &size, qreal ratio)
 {
@@ -68,9 +82,7 @@ QImage backgroundPicture(const QWidget &window, QScreen &screen)
     const qreal ratio = screen.devicePixelRatio();
     QImage picture;
     if (window.testAttribute(Qt::WA_TranslucentBackground)) {
-        picture = QImage(devicePixels(screen.geometry().size(), ratio),
-                         QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
+        picture = transparentImage(devicePixels(screen.geometry().size(), ratio));
     } else {
         // Qt keeps a screen's top-left corner the same in logical and device pixels.
         const QRect device(screen.geometry().topLeft(),
