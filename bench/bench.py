@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """Side-by-side benchmark of Tirvane, gromit-mpx and a minimal Xlib client on a private Xvfb.
 
-    bench/bench.py [--tirvane build/release/src/tirvane] [--runs 3] [--quick]
+    bench/bench.py [--tirvane build/release/src/tirvane] [--qt-floor .../bench_qtfloor]
+                   [--runs 3] [--quick]
 
+Programs: Tirvane; gromit-mpx (drawing at once, its introduction turned off); floor.c, the
+least an Xlib client spends to fill a square per report; qt-floor, a Qt Widgets window that
+receives every report and draws nothing, which is what the toolkit costs before any drawing.
 For each program, without a compositing manager and again under xcompmgr, it measures start-up
 (exec until its window is mapped, seen as MapNotify on the root), resident memory, CPU per
 pointer report for the program and for the X server (schedstat, nanoseconds), the share of
@@ -250,8 +254,9 @@ def summary(values):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--tirvane", default=os.path.join(HERE, "..", "build", "release", "src",
-                                                          "tirvane"))
+    release = os.path.join(HERE, "..", "build", "release")
+    parser.add_argument("--tirvane", default=os.path.join(release, "src", "tirvane"))
+    parser.add_argument("--qt-floor", default=os.path.join(release, "bench", "bench_qtfloor"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="one run, 2,000 reports only")
     args = parser.parse_args()
@@ -260,7 +265,8 @@ def main():
     subprocess.run(["cc", "-O2", "-o", floor, os.path.join(HERE, "floor.c"), "-lX11"], check=True)
     programs = [Program("tirvane", [os.path.abspath(args.tirvane)], "tirvane"),
                 Program("gromit-mpx", ["gromit-mpx", "-a"], "gromit-mpx", gromit_home),
-                Program("floor", [floor], "floor")]
+                Program("floor", [floor], "floor"),
+                Program("qt-floor", [os.path.abspath(args.qt_floor)], "qtfloor")]
     runs = 1 if args.quick else args.runs
     counts = [2000] if args.quick else [2000, 10000]
 
@@ -286,23 +292,35 @@ def main():
             rows.append((mode, results))
         finally:
             server.stop()
-    report(rows)
+    report(rows, [p.name for p in programs])
 
 
-def report(rows):
+FIGURES = {"startup_ms": "start-up, ms", "rss": "VmRSS after start-up, KiB",
+           "hwm": "VmHWM after start-up, KiB", "pss": "Pss after start-up, KiB",
+           "idle": "idle CPU, ms per s", "cpu_us": "CPU per report, us",
+           "xcpu_us": "X server CPU per report, us", "drawn": "reports drawn",
+           "rate": "reports per s achieved", "rss_after": "VmRSS after the drag, KiB"}
+
+
+def report(rows, names):
+    """One table per mode: median [min-max] per program, then Tirvane's ratio to each other."""
+    others = names[1:]
     for mode, results in rows:
         print(f"\n## {mode} ({WIDTH}x{HEIGHT})\n")
-        keys = list(results["tirvane"])
-        print("| figure | tirvane | gromit-mpx | floor | tirvane/gromit | tirvane/floor |")
-        print("| --- | --- | --- | --- | --- | --- |")
-        for key in keys:
+        print("| figure | " + " | ".join(names) + " | "
+              + " | ".join(f"tirvane/{n}" for n in others) + " |")
+        print("| --- " * (1 + len(names) + len(others)) + "|")
+        for key in results[names[0]]:
+            base, _, label = key.partition(" ")
             cells = []
-            for name in ("tirvane", "gromit-mpx", "floor"):
+            for name in names:
                 median, low, high = results[name][key]
                 cells.append(f"{median:.3g} [{low:.3g}-{high:.3g}]")
-            t, g, f = (results[n][key][0] for n in ("tirvane", "gromit-mpx", "floor"))
-            ratio = lambda a, b: f"{a / b:.2f}" if b else "-"
-            print(f"| {key} | {' | '.join(cells)} | {ratio(t, g)} | {ratio(t, f)} |")
+            t = results[names[0]][key][0]
+            ratios = [f"{t / results[n][key][0]:.2f}" if results[n][key][0] else "-"
+                      for n in others]
+            title = FIGURES.get(base, base) + (f" ({label})" if label else "")
+            print(f"| {title} | {' | '.join(cells)} | {' | '.join(ratios)} |")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs whatever is missing to build Tirvane (and, with "test", to run every test) on
-# Debian or Ubuntu. Safe to run again: it installs nothing that is already there.
+# Installs whatever is missing to build Tirvane (with "test", to run every test too; with
+# "bench", to run the side-by-side benchmark) on Debian or Ubuntu. Safe to run again: it installs nothing that is already there.
 set -euo pipefail
 
 purpose=${1:-run}
@@ -9,8 +9,11 @@ build=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev libxcb-shm0-dev f
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox imagemagick python3
        python3-xlib desktop-file-utils appstream binutils-mingw-w64-x86-64 clang-format)
 
+bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev)
+
 wanted=("${build[@]}")
 [ "$purpose" = test ] && wanted+=("${tests[@]}")
+[ "$purpose" = bench ] && wanted+=("${bench[@]}")
 
 missing=()
 for package in "${wanted[@]}"; do
