@@ -1,10 +1,13 @@
 #include "application.h"
 
+#include "display.h"
 #include "form1.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QSettings>
+
+#include <cstdio>
 
 namespace tirvane {
 
@@ -37,8 +40,13 @@ void prepareApplication()
 
 int runApplication(int &argc, char **argv)
 {
+    if (const QString missing = missingDisplay(argc, argv); !missing.isEmpty()) {
+        std::fprintf(stderr, "tirvane: %s\n", qPrintable(missing));
+        return 1;
+    }
     QApplication app(argc, argv);
     prepareApplication();
+    endOnLostDisplay();
     TForm1 form;
     Form1 = &form;
     form.show();
