@@ -96,4 +96,20 @@ QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio)
     return fitted;
 }
 
+QImage fittedCanvas(const QImage &canvas, const QImage &beneath)
+{
+    if (canvas.isNull())
+        return beneath;
+    QImage fitted = beneath.convertToFormat(canvas.format());
+    fitted.setDevicePixelRatio(1);
+    QPainter painter(&fitted);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QImage pixels1to1 = canvas;
+    pixels1to1.setDevicePixelRatio(1);
+    painter.drawImage(0, 0, pixels1to1);
+    painter.end();
+    fitted.setDevicePixelRatio(beneath.devicePixelRatio());
+    return fitted;
+}
+
 } // namespace tirvane

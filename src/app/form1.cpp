@@ -16,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 
@@ -138,6 +139,30 @@ void TForm1::paintEvent(QPaintEvent *event)
 void TForm1::resizeEvent(QResizeEvent *)
 {
     m_canvas = fittedCanvas(m_canvas, size(), devicePixelRatioF());
+}
+
+// Once shown, the window stays on its monitor through changes of resolution, and moves to
+// another monitor when its own goes away.
+void TForm1::showEvent(QShowEvent *)
+{
+    connect(windowHandle(), &QWindow::screenChanged, this, &TForm1::followScreen,
+            Qt::UniqueConnection);
+    followScreen();
+}
+
+void TForm1::followScreen()
+{
+    QScreen *monitor = screen();
+    if (!monitor)
+        return;
+    disconnect(m_screenResize);
+    m_screenResize = connect(monitor, &QScreen::geometryChanged, this, &TForm1::followScreen);
+    if (geometry() == monitor->geometry())
+        return;
+    // What the monitor now shows beyond the old picture lies beneath the window, so it is
+    // taken before the window grows over it.
+    m_canvas = fittedCanvas(m_canvas, backgroundPicture(*this, *monitor));
+    setGeometry(monitor->geometry());
 }
 
 void TForm1::ActColorExecute()
