@@ -20,6 +20,10 @@
 
 #include <cmath>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tirvane {
 
 TForm1 *Form1 = nullptr;
@@ -30,6 +34,16 @@ namespace {
 constexpr QRect normalRect {220, 205, 696, 480};
 
 int pixelOf(qreal coordinate) { return int(std::floor(coordinate)); }
+
+// A fast drag queues pointer reports faster than they are drawn, and the toolkit's reader
+// thread holds them until then; glibc keeps the memory they took once they are freed. The end
+// of a stroke hands it back, so a long session does not keep the size of its busiest drag.
+void returnSpareMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -113,6 +127,8 @@ void TForm1::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         PopupMenu1->popup(event->globalPosition().toPoint());
+    else if (event->button() == Qt::LeftButton)
+        returnSpareMemory();
 }
 
 void TForm1::keyPressEvent(QKeyEvent *event)
