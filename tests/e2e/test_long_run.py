@@ -96,9 +96,9 @@ class LongRun(TirvaneCase):
         squares = self.count_squares(shot, reports, rgb)
         print(f"\n  {reports} reports in {elapsed:.1f} s, {squares} squares; VmRSS {rss_before} "
               f"KiB before, {rss_after} KiB after ({rss_after - rss_before:+d} KiB), "
-              f"VmHWM {status_kib(pid, 'VmHWM')} KiB", file=sys.stderr)
-        if squares != reports:
-            s.save(shot, "long-drag")
+              f"VmHWM {status_kib(pid, 'VmHWM')} KiB, RssAnon {status_kib(pid, 'RssAnon')} KiB",
+              file=sys.stderr)
+        s.save(shot, f"long-drag-{rgb_int(rgb):06x}")
         self.assertEqual(squares, reports, "one whole square per pointer report")
         return rss_after
     def test_long_drag_then_idle(self):
