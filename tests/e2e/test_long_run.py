@@ -20,6 +20,7 @@ SCREEN = (1600, 1000)
 COLUMNS = SCREEN[0] // STEP
 LIME = (0, 255, 0)
 IDLE_SECONDS = 10
+LEAK_PER_REPORT = 64
 reports = int(os.environ.get("TIRVANE_LONG_RUN_REPORTS", 100000))
 
 
@@ -113,12 +114,14 @@ class LongRun(TirvaneCase):
         rss_before = status_kib(pid, "VmRSS")
 
         first = self.drag(rss_before, RED)
-        # The first long drag leaves the toolkit's queue and the allocator at the size the
-        # backlog of reports needed; a second one, in lime over the red, must not add to that.
+        # The first long drag leaves the heap at the size the backlog of queued reports
+        # needed, and how big that backlog grows depends on how busy the machine is. A second
+        # drag, in lime over the red, shows what stays per report: anything kept per report,
+        # even one pointer event, is 64 bytes or more.
         self.choose(["y", "w"])
         second = self.drag(first, LIME)
-        self.assertLessEqual(second - first, 1024,
-                             "a second long drag should not add more than 1 MiB of memory")
+        self.assertLess((second - first) * 1024, reports * LEAK_PER_REPORT,
+                        f"a second drag of {reports} reports kept {second - first} KiB")
 
         scheduled, cpu = times_scheduled(pid), cpu_seconds(pid)
         time.sleep(IDLE_SECONDS)
