@@ -1,11 +1,14 @@
 #include "application.h"
 
+#include "display.h"
 #include "form1.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 #include <QSettings>
+
+#include <cstdio>
 
 namespace tirvane {
 
@@ -44,8 +47,13 @@ void prepareApplication()
 
 int runApplication(int &argc, char **argv)
 {
+    if (const QString missing = missingDisplay(argc, argv); !missing.isEmpty()) {
+        std::fprintf(stderr, "tirvane: %s\n", qPrintable(missing));
+        return 1;
+    }
     QApplication app(argc, argv);
     prepareApplication();
+    endOnLostDisplay();
     TForm1 form;
     Form1 = &form;
     form.show();

@@ -9,9 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#ifdef TIRVANE_HAVE_X11
+#ifdef TIRVANE_HAVE_XCB_SHM
 #include "x11grab.h"
-
+#endif
+#ifdef TIRVANE_HAVE_X11
 #include <X11/Xlib.h>
 #endif
 
@@ -87,7 +88,7 @@ QImage backgroundPicture(const QWidget &window, QScreen &screen)
         // Qt keeps a screen's top-left corner the same in logical and device pixels.
         const QRect device(screen.geometry().topLeft(),
                            devicePixels(screen.geometry().size(), ratio));
-#ifdef TIRVANE_HAVE_X11
+#ifdef TIRVANE_HAVE_XCB_SHM
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             picture = grabX11Screen(device);
 #endif
@@ -115,6 +116,22 @@ QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio)
         painter.drawImage(0, 0, pixels1to1);
     }
     fitted.setDevicePixelRatio(ratio);
+    return fitted;
+}
+
+QImage fittedCanvas(const QImage &canvas, const QImage &beneath)
+{
+    if (canvas.isNull())
+        return beneath;
+    QImage fitted = beneath.convertToFormat(canvas.format());
+    fitted.setDevicePixelRatio(1);
+    QPainter painter(&fitted);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QImage pixels1to1 = canvas;
+    pixels1to1.setDevicePixelRatio(1);
+    painter.drawImage(0, 0, pixels1to1);
+    painter.end();
+    fitted.setDevicePixelRatio(beneath.devicePixelRatio());
     return fitted;
 }
 

@@ -21,4 +21,8 @@ QImage backgroundPicture(const QWidget &window, QScreen &screen);
 // canvas resized to size at ratio, keeping its pixels where they still fit.
 QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio);
 
+// canvas laid over beneath, pixel for pixel from the top-left corner: the picture of a monitor
+// that changed size, keeping what was drawn where it still exists.
+QImage fittedCanvas(const QImage &canvas, const QImage &beneath);
+
 } // namespace tirvane

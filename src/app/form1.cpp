@@ -17,8 +17,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <cmath>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace tirvane {
 
@@ -30,6 +35,16 @@ namespace {
 constexpr QRect normalRect {220, 205, 696, 480};
 
 int pixelOf(qreal coordinate) { return int(std::floor(coordinate)); }
+
+// A fast drag queues pointer reports faster than they are drawn, and the toolkit's reader
+// thread holds them until then; glibc keeps the memory they took once they are freed. The end
+// of a stroke hands it back, so a long session does not keep the size of its busiest drag.
+void returnSpareMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -116,6 +131,8 @@ void TForm1::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
         PopupMenu1->popup(event->globalPosition().toPoint());
+    else if (event->button() == Qt::LeftButton)
+        returnSpareMemory();
 }
 
 void TForm1::keyPressEvent(QKeyEvent *event)
@@ -143,6 +160,30 @@ void TForm1::paintEvent(QPaintEvent *event)
 void TForm1::resizeEvent(QResizeEvent *)
 {
     m_canvas = fittedCanvas(m_canvas, size(), devicePixelRatioF());
+}
+
+// Once shown, the window stays on its monitor through changes of resolution, and moves to
+// another monitor when its own goes away.
+void TForm1::showEvent(QShowEvent *)
+{
+    connect(windowHandle(), &QWindow::screenChanged, this, &TForm1::followScreen,
+            Qt::UniqueConnection);
+    followScreen();
+}
+
+void TForm1::followScreen()
+{
+    QScreen *monitor = screen();
+    if (!monitor)
+        return;
+    disconnect(m_screenResize);
+    m_screenResize = connect(monitor, &QScreen::geometryChanged, this, &TForm1::followScreen);
+    if (geometry() == monitor->geometry())
+        return;
+    // What the monitor now shows beyond the old picture lies beneath the window, so it is
+    // taken before the window grows over it.
+    m_canvas = fittedCanvas(m_canvas, backgroundPicture(*this, *monitor));
+    setGeometry(monitor->geometry());
 }
 
 void TForm1::ActColorExecute()

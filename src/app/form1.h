@@ -55,13 +55,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void stamp(TShiftState shift, int x, int y);
     void coverMonitor();
+    void followScreen();
 
     QImage m_canvas;
     RepaintBatch m_repaints;
+    QMetaObject::Connection m_screenResize;
 };
 
 extern TForm1 *Form1;

@@ -213,10 +213,11 @@ class App:
 class Session:
     """One private X server with background, optional compositor and window manager."""
 
-    def __init__(self, mode, artifacts=None):
+    def __init__(self, mode, artifacts=None, size=(WIDTH, HEIGHT)):
         if mode not in MODES:
             raise ValueError(f"unknown mode {mode!r}; known: {', '.join(MODES)}")
         self.mode = mode
+        self.width, self.height = size
         self.compositor, self.window_manager = MODES[mode]
         self.scratch = tempfile.mkdtemp(prefix=f"tirvane-e2e-{mode}-")
         self.artifacts = artifacts or os.path.join(self.scratch, "shots")
@@ -253,7 +254,7 @@ class Session:
                 continue
             log = open(os.path.join(self.scratch, f"Xvfb-{number}.log"), "wb")
             proc = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", f"{WIDTH}x{HEIGHT}x24",
+                ["Xvfb", f":{number}", "-screen", "0", f"{self.width}x{self.height}x24",
                  "-nolisten", "tcp", "-noreset"],
                 stdout=log, stderr=subprocess.STDOUT)
             log.close()
@@ -310,35 +311,35 @@ class Session:
         d = self.display
         screen = d.screen()
         root = screen.root
-        pixmap = root.create_pixmap(WIDTH, HEIGHT, screen.root_depth)
+        pixmap = root.create_pixmap(self.width, self.height, screen.root_depth)
         gc = pixmap.create_gc()
         rng = random.Random(20240611)
         tiles = [[(rng.randrange(24, 200), rng.randrange(24, 200), rng.randrange(24, 200))
-                  for _ in range(WIDTH // 32 + 1)] for _ in range(HEIGHT // 32 + 1)]
+                  for _ in range(self.width // 32 + 1)] for _ in range(self.height // 32 + 1)]
         # Diagonal stripes inside every tile make any shift or scaling visible; no channel
         # ever reaches 0 or 255, so every pure colour on screen was drawn by the program.
         stripe = [((k * 4) % 29, (k * 7) % 29, (k * 11) % 29) for k in range(8)]
         strip_rows = 32
         lines = {}
-        for top in range(0, HEIGHT, strip_rows):
-            rows = min(strip_rows, HEIGHT - top)
+        for top in range(0, self.height, strip_rows):
+            rows = min(strip_rows, self.height - top)
             data = bytearray()
             for y in range(top, top + rows):
                 key = (y // 32, y % 8)
                 line = lines.get(key)
                 if line is None:
                     tile_row = tiles[y // 32]
-                    line = bytearray(WIDTH * 4)
-                    for x in range(WIDTH):
+                    line = bytearray(self.width * 4)
+                    for x in range(self.width):
                         r, g, b = tile_row[x // 32]
                         sr, sg, sb = stripe[(x + y) % 8]
                         line[4 * x:4 * x + 3] = bytes((b + sb, g + sg, r + sr))
                     lines[key] = line
                 data += line
-            pixmap.put_image(gc, 0, top, WIDTH, rows, X.ZPixmap, screen.root_depth, 0,
+            pixmap.put_image(gc, 0, top, self.width, rows, X.ZPixmap, screen.root_depth, 0,
                              bytes(data))
         root.change_attributes(background_pixmap=pixmap)
-        root.clear_area(0, 0, WIDTH, HEIGHT)
+        root.clear_area(0, 0, self.width, self.height)
         for name in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
             root.change_property(d.intern_atom(name), Xatom.PIXMAP, 32, [pixmap.id])
         d.sync()
@@ -390,8 +391,8 @@ class Session:
     # ----- looking at the screen ------------------------------------------------------
     def shot(self):
         root = self.display.screen().root
-        image = root.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF)
-        return Shot.from_zpixmap(WIDTH, HEIGHT, image.data)
+        image = root.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xFFFFFFFF)
+        return Shot.from_zpixmap(self.width, self.height, image.data)
 
     def wait_stable(self, timeout=5, quiet=0.15):
         """The screen once it has not changed for `quiet` seconds, or None."""

@@ -1,0 +1,208 @@
+#include "display.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QLibraryInfo>
+#include <QPluginLoader>
+
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+#ifdef TIRVANE_HAVE_X11
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+#endif
+
+namespace tirvane {
+
+namespace {
+
+// What the toolkit reads to pick its platform: -platform wins over QT_QPA_PLATFORM.
+QString platformRequest(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    return qEnvironmentVariable("QT_QPA_PLATFORM");
+}
+
+// The platforms the toolkit tries in turn. Unasked, it tries Wayland first in a Wayland
+// session and falls back to X.
+QStringList platformCandidates(const QString &request)
+{
+    QStringList names;
+    for (const QString &entry : request.split(u';', Qt::SkipEmptyParts))
+        names.append(entry.section(u':', 0, 0).trimmed());
+    names.removeAll(QString());
+    if (!names.isEmpty())
+        return names;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
+        return {QStringLiteral("wayland"), QStringLiteral("xcb")};
+    return {QStringLiteral("xcb")};
+}
+
+QStringList pluginFolders(const char *program)
+{
+    QStringList folders;
+    if (const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !own.isEmpty())
+        folders.append(own);
+    for (const QString &path :
+         qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
+        folders.append(path + QLatin1String("/platforms"));
+    folders.append(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QLatin1String("/platforms"));
+    if (program)
+        folders.append(QFileInfo(QString::fromLocal8Bit(program)).absolutePath()
+                       + QLatin1String("/platforms"));
+    return folders;
+}
+
+// The names the installed platform plugins answer to, read from their metadata without
+// loading them.
+QStringList installedPlatforms(const char *program)
+{
+    QStringList keys;
+    for (const QString &folder : pluginFolders(program)) {
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files)) {
+            if (!QLibrary::isLibrary(file.fileName()))
+                continue;
+            const QJsonObject meta = QPluginLoader(file.absoluteFilePath()).metaData();
+            for (const QJsonValue key : meta.value(QLatin1String("MetaData"))
+                                            .toObject()
+                                            .value(QLatin1String("Keys"))
+                                            .toArray())
+                if (!keys.contains(key.toString(), Qt::CaseInsensitive))
+                    keys.append(key.toString());
+        }
+    }
+    return keys;
+}
+
+QString xProblem()
+{
+    const QByteArray name = qgetenv("DISPLAY");
+    if (name.isEmpty())
+        return QStringLiteral("no X display: DISPLAY is not set");
+#ifdef TIRVANE_HAVE_X11
+    xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
+    const int error = xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (error == XCB_CONN_CLOSED_PARSE_ERR)
+        return QStringLiteral("cannot open display %1: not a display name")
+            .arg(QString::fromLocal8Bit(name));
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        return QStringLiteral("cannot open display %1: the X server has no such screen")
+            .arg(QString::fromLocal8Bit(name));
+    if (error != 0)
+        return QStringLiteral("cannot open display %1: no X server answers")
+            .arg(QString::fromLocal8Bit(name));
+#endif
+    return {};
+}
+
+QString waylandProblem()
+{
+    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+        return {};
+    const QString name = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    QString path = name;
+    if (!QDir::isAbsolutePath(name)) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty())
+            return QStringLiteral("no Wayland display: XDG_RUNTIME_DIR is not set");
+        path = runtime + u'/' + name;
+    }
+#ifdef Q_OS_UNIX
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray local = QFile::encodeName(path);
+    if (local.size() >= qsizetype(sizeof address.sun_path))
+        return QStringLiteral("no Wayland display: the path %1 is too long").arg(path);
+    std::copy(local.begin(), local.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool answers
+        = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!answers)
+        return QStringLiteral("cannot reach Wayland display %1: nothing listens on %2")
+            .arg(name, path);
+#endif
+    return {};
+}
+
+QString platformProblem(const QString &name, const QStringList &installed)
+{
+    // With no plugin folder to read, as in a static build, only the toolkit can tell.
+    if (!installed.isEmpty() && !installed.contains(name, Qt::CaseInsensitive))
+        return QStringLiteral("no platform plugin \"%1\" is installed (there are: %2)")
+            .arg(name, installed.join(QLatin1String(", ")));
+    if (name.compare(QLatin1String("xcb"), Qt::CaseInsensitive) == 0)
+        return xProblem();
+    if (name.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive))
+        return waylandProblem();
+    return {};
+}
+
+#ifdef TIRVANE_HAVE_X11
+xcb_connection_t *watchedConnection = nullptr;
+QtMessageHandler toolkitMessages = nullptr;
+
+[[noreturn]] void reportLostDisplay()
+{
+    std::fprintf(stderr, "tirvane: lost display %s: the X server went away\n",
+                 qgetenv("DISPLAY").constData());
+    std::fflush(stderr);
+    // Nothing can be shown or saved any more, and tearing down would talk to the dead server.
+    std::_Exit(1);
+}
+
+// The toolkit notices the broken connection first and warns before it exits; whatever it
+// says then is replaced by our line.
+void onToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (watchedConnection && xcb_connection_has_error(watchedConnection))
+        reportLostDisplay();
+    toolkitMessages(type, context, text);
+}
+
+int onXlibConnectionLost(Display *) { reportLostDisplay(); }
+#endif
+
+} // namespace
+
+QString missingDisplay(int argc, char **argv)
+{
+    const QStringList installed = installedPlatforms(argc > 0 ? argv[0] : nullptr);
+    QStringList problems;
+    for (const QString &name : platformCandidates(platformRequest(argc, argv))) {
+        const QString problem = platformProblem(name, installed);
+        if (problem.isEmpty())
+            return {};
+        problems.append(problem);
+    }
+    return problems.join(QLatin1String("; "));
+}
+
+void endOnLostDisplay()
+{
+#ifdef TIRVANE_HAVE_X11
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    watchedConnection = x11->connection();
+    toolkitMessages = qInstallMessageHandler(onToolkitMessage);
+    XSetIOErrorHandler(onXlibConnectionLost);
+#endif
+}
+
+} // namespace tirvane

@@ -1,0 +1,100 @@
+"""The monitor changes under the running program (RandR), or the X server goes away."""
+
+import os
+import subprocess
+import time
+
+from e2e_case import TirvaneCase, main
+from x11session import WIDTH, HEIGHT, App, Session, poll
+
+SMALL = (1024, 640)
+
+
+class DisplayChanges(TirvaneCase):
+
+    def xrandr(self, *args):
+        done = subprocess.run(["xrandr", *args], env=self.session.helper_env,
+                              capture_output=True, text=True, timeout=30)
+        self.assertEqual(done.returncode, 0, f"xrandr {' '.join(args)}: {done.stderr}")
+
+    def wait_geometry(self, expected, what):
+        s = self.session
+        seen = poll(lambda: s.root_geometry(self.app.window) == expected, 5)
+        self.assertTrue(seen, f"{what}: window at {s.root_geometry(self.app.window)}, "
+                              f"expected {expected}")
+        self.assertIsNone(self.app.proc.poll(), f"{what}: the program ended")
+
+    def set_monitor(self, name, width, height):
+        """Make RandR monitor `name` the screen's only monitor, at the top-left corner.
+
+        Xvfb offers one mode and refuses new ones, so a monitor of another size is the
+        nearest thing to a change of resolution it allows.
+        """
+        geometry = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}+0+0"
+        self.xrandr("--setmonitor", name, geometry, "screen")
+
+    def test_monitor_replaced_by_another(self):
+        # A monitor of another name removes the screen the window was on, and when it is
+        # deleted the output's own monitor comes back as a new screen.
+        s = self.session
+        start = self.launch()
+        s.xdo("mousemove 10 20", "mousedown 1", "mouseup 1",
+              "mousemove 1200 700", "mousedown 1", "mouseup 1")
+        self.expect_changes(start, self.squares((10, 20), (1200, 700)), "squares before")
+
+        self.set_monitor("smaller", *SMALL)
+        self.addCleanup(self.xrandr, "--delmonitor", "smaller")
+        self.wait_geometry((0, 0) + SMALL, "after the monitor shrank")
+        # Beyond the smaller monitor the desktop shows again; inside it the drawing stays.
+        self.expect_changes(s.background, self.squares((10, 20)), "screen on the small monitor")
+        s.xdo("mousemove 500 300", "mousedown 1", "mousemove 1000 600", "mouseup 1")
+        self.expect_changes(s.background, self.squares((10, 20), (500, 300), (1000, 600)),
+                            "drawing on the small monitor")
+
+        self.xrandr("--delmonitor", "smaller")
+        self.wait_geometry((0, 0, WIDTH, HEIGHT), "after the monitor grew back")
+        kept = self.squares((10, 20), (500, 300), (1000, 600))
+        self.expect_changes(s.background, kept, "screen after the monitor grew back")
+        s.xdo("mousemove 1200 700", "mousedown 1", "mouseup 1")
+        self.expect_changes(s.background, self.squares((10, 20), (500, 300), (1000, 600),
+                                                       (1200, 700)),
+                            "drawing where the monitor grew back")
+
+    def test_x_server_gone_mid_drag(self):
+        # A session of its own: this test kills the server.
+        session = Session(self.mode, self.artifacts).start()
+        self.addCleanup(session.stop)
+        app = App(session, self.binary, session.scratch + "/tirvane-lost.log")
+        self.addCleanup(app.stop)
+        app.wait_mapped()
+        session.wait_stable(timeout=10)
+        # Several seconds of pointer reports, read by xdotool from a file as it goes.
+        steps = ["mousemove 100 100", "mousedown 1"] + [
+            f"mousemove {100 + i % 1000} {100 + (i // 1000) * 6}" for i in range(100000)]
+        script = os.path.join(session.scratch, "drag.xdo")
+        with open(script, "w") as f:
+            f.write("\n".join(steps) + "\n")
+        with open(script) as f:
+            drag = subprocess.Popen(["xdotool", "-"], stdin=f, env=session.helper_env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(drag.wait)
+        self.addCleanup(drag.kill)
+        # Kill the server once the drag is well under way.
+        time.sleep(0.5)
+        self.assertIsNone(drag.poll(), "the drag ended before the server was killed")
+        xvfb = session.procs[0]
+        killed = time.monotonic()
+        xvfb.kill()
+        code = app.wait_exit(10)
+        elapsed = time.monotonic() - killed
+        print(f"\n  program ended {elapsed * 1000:.0f} ms after the X server died", end=" ")
+        self.assertIsNotNone(code, "the program still runs 10 s after its X server died")
+        self.assertGreater(code, 0, "the program should fail with a status, not a signal")
+        with open(app.log_path, errors="replace") as log:
+            lines = log.read().splitlines()
+        display = f":{session.number}"
+        self.assertEqual(lines, [f"tirvane: lost display {display}: the X server went away"])
+
+
+if __name__ == "__main__":
+    main()

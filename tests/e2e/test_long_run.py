@@ -1,0 +1,139 @@
+"""A long drag leaves one square per pointer report and no memory behind; idle costs nothing.
+
+Set TIRVANE_LONG_RUN_REPORTS (or pass --reports N) for a shorter drag; the sanitizer build
+does, since it draws several times slower.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+import e2e_case
+from e2e_case import TirvaneCase, main
+from x11session import RED, Session, rgb_int
+
+# 3-pixel squares on a 4-pixel grid: every square stays whole and apart from its neighbours,
+# and this screen holds exactly 100,000 of them.
+SIZE, STEP = 3, 4
+SCREEN = (1600, 1000)
+COLUMNS = SCREEN[0] // STEP
+LIME = (0, 255, 0)
+IDLE_SECONDS = 10
+LEAK_PER_REPORT = 64
+reports = int(os.environ.get("TIRVANE_LONG_RUN_REPORTS", 100000))
+
+
+def status_kib(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise AssertionError(f"no {field} for {pid}")
+
+
+def times_scheduled(pid):
+    """How often any thread of the process has been put on a CPU (schedstat, 3rd field)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+            total += int(f.read().split()[2])
+    return total
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def grid_point(index):
+    """The index-th stop of a zigzag over the grid: rows alternate direction."""
+    row, column = divmod(index, COLUMNS)
+    if row % 2:
+        column = COLUMNS - 1 - column
+    return column * STEP, row * STEP
+
+
+class LongRun(TirvaneCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(cls.mode, cls.artifacts, size=SCREEN).start()
+
+    def count_squares(self, shot, count, rgb):
+        """How many of the first `count` grid stops carry a whole square of rgb, gaps clear."""
+        red, whole = rgb_int(rgb), 0
+        w, pixels, background = shot.width, shot.pixels, self.session.background.pixels
+        for index in range(count):
+            x, y = grid_point(index)
+            square = all(pixels[(y + dy) * w + x + dx] == red
+                         for dy in range(SIZE) for dx in range(SIZE))
+            gaps = all(pixels[(y + d) * w + x + SIZE] == background[(y + d) * w + x + SIZE]
+                       and pixels[(y + SIZE) * w + x + d] == background[(y + SIZE) * w + x + d]
+                       for d in range(STEP))
+            whole += square and gaps
+        return whole
+
+    def drag(self, rss_before, rgb):
+        """Drag over the first `reports` grid stops; check the squares; return VmRSS after."""
+        s, pid = self.session, self.app.pid
+        script = os.path.join(s.scratch, "drag.xdo")
+        with open(script, "w") as f:
+            f.write("mousemove %d %d\nmousedown 1\n" % grid_point(0))
+            f.writelines("mousemove %d %d\n" % grid_point(i) for i in range(1, reports))
+            f.write("mouseup 1\n")
+        started = time.monotonic()
+        with open(script) as f:
+            subprocess.run(["xdotool", "-"], stdin=f, env=s.helper_env, check=True,
+                           stdout=subprocess.DEVNULL, timeout=600)
+        last = grid_point(reports - 1)
+        self.assertIsNotNone(s.wait_for(lambda shot: shot.pixel(*last) == rgb, timeout=120),
+                             "the last report's square never appeared")
+        shot = self.stable()
+        elapsed = time.monotonic() - started
+        rss_after = status_kib(pid, "VmRSS")
+
+        squares = self.count_squares(shot, reports, rgb)
+        print(f"\n  {reports} reports in {elapsed:.1f} s, {squares} squares; VmRSS {rss_before} "
+              f"KiB before, {rss_after} KiB after ({rss_after - rss_before:+d} KiB), "
+              f"VmHWM {status_kib(pid, 'VmHWM')} KiB, RssAnon {status_kib(pid, 'RssAnon')} KiB",
+              file=sys.stderr)
+        s.save(shot, f"long-drag-{rgb_int(rgb):06x}")
+        self.assertEqual(squares, reports, "one whole square per pointer report")
+        return rss_after
+    def test_long_drag_then_idle(self):
+        s = self.session
+        self.launch()
+        self.choose(["z", "n"])
+        pid = self.app.pid
+        # The first stroke sets up what every later one reuses; memory is measured after it.
+        s.xdo("mousemove 0 0", "mousedown 1", f"mousemove {STEP} 0", "mouseup 1")
+        self.assertIsNotNone(s.wait_for(lambda shot: shot.pixel(STEP, 0) == RED), "first stroke")
+        self.stable()
+        rss_before = status_kib(pid, "VmRSS")
+
+        first = self.drag(rss_before, RED)
+        # The first long drag leaves the heap at the size the backlog of queued reports
+        # needed, and how big that backlog grows depends on how busy the machine is. A second
+        # drag, in lime over the red, shows what stays per report: anything kept per report,
+        # even one pointer event, is 64 bytes or more.
+        self.choose(["y", "w"])
+        second = self.drag(first, LIME)
+        self.assertLess((second - first) * 1024, reports * LEAK_PER_REPORT,
+                        f"a second drag of {reports} reports kept {second - first} KiB")
+
+        scheduled, cpu = times_scheduled(pid), cpu_seconds(pid)
+        time.sleep(IDLE_SECONDS)
+        scheduled, cpu = times_scheduled(pid) - scheduled, cpu_seconds(pid) - cpu
+        print(f"  idle {IDLE_SECONDS} s: scheduled {scheduled} times, {cpu * 1000:.0f} ms CPU",
+              file=sys.stderr)
+        self.assertLessEqual(scheduled, 2, "an idle program should not wake up")
+
+
+if __name__ == "__main__":
+    if "--reports" in sys.argv:
+        at = sys.argv.index("--reports")
+        reports = int(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
+    main()
