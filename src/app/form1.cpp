@@ -2,6 +2,7 @@
 
 #include "backdrop.h"
 #include "colorchooser.h"
+#include "devicepixels.h"
 #include "formdescription.h"
 #include "imagelist.h"
 #include "pen.h"
@@ -18,6 +19,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <cstdio>
 
 namespace tirvane {
 
@@ -28,7 +30,15 @@ namespace {
 // The rectangle the window would have if it were not maximised: it picks the monitor.
 constexpr QRect normalRect {220, 205, 696, 480};
 
-int pixelOf(qreal coordinate) { return int(std::floor(coordinate)); }
+// Pointer positions reach the handlers in device pixels, the client pixels the user sees.
+// The event's local position has been rounded to a whole logical pixel on its way to the
+// widget; its global position has not.
+QPoint pointerPixel(const QWidget &window, const QMouseEvent &event)
+{
+    const QPointF local = event.globalPosition() - window.mapToGlobal(QPointF(0, 0));
+    fprintf(stderr, "pos %f %f glob %f %f scene %f %f\n", event.position().x(), event.position().y(), event.globalPosition().x(), event.globalPosition().y(), event.scenePosition().x(), event.scenePosition().y());
+    return devicePixelOf(local, window.devicePixelRatioF());
+}
 
 } // namespace
 
@@ -79,32 +89,39 @@ void TForm1::FormMouseDown(Qt::MouseButton, TShiftState shift, int x, int y) { s
 
 void TForm1::FormMouseMove(TShiftState shift, int x, int y) { stamp(shift, x, y); }
 
+// Squares are placed and sized in device pixels, so that under any scale factor they start
+// on the pointer's own pixel and meet their neighbours without an antialiased seam.
 void TForm1::stamp(TShiftState shift, int x, int y)
 {
-    const QRect square = stampRect(shift, x, y, LineWidth, rect());
+    const qreal ratio = m_canvas.devicePixelRatio();
+    const QRect square = stampRect(shift, x, y, deviceSide(LineWidth, ratio), m_canvas.rect());
     if (square.isEmpty())
         return;
+    m_canvas.setDevicePixelRatio(1);
     QPainter(&m_canvas).fillRect(square, QColor::fromRgb(toRgb(LineColor)));
-    update(square);
+    m_canvas.setDevicePixelRatio(ratio);
+    update(logicalCover(square, ratio));
 }
 
 void TForm1::mousePressEvent(QMouseEvent *event)
 {
-    FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers()),
-                  pixelOf(event->position().x()), pixelOf(event->position().y()));
+    const QPoint at = pointerPixel(*this, *event);
+    FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers()), at.x(),
+                  at.y());
 }
 
 // Qt hands a widget the second press of a double click as this event, not as a press.
 void TForm1::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers(), true),
-                  pixelOf(event->position().x()), pixelOf(event->position().y()));
+    const QPoint at = pointerPixel(*this, *event);
+    FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers(), true), at.x(),
+                  at.y());
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent *event)
 {
-    FormMouseMove(shiftStateOf(event->buttons(), event->modifiers()),
-                  pixelOf(event->position().x()), pixelOf(event->position().y()));
+    const QPoint at = pointerPixel(*this, *event);
+    FormMouseMove(shiftStateOf(event->buttons(), event->modifiers()), at.x(), at.y());
 }
 
 // The menu opens when the right button comes up, as desktops do; Qt would open it on the press.
@@ -127,11 +144,10 @@ void TForm1::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const qreal ratio = m_canvas.devicePixelRatio();
-    for (const QRect &r : event->region())
-        painter.drawImage(
-            QRectF(r), m_canvas,
-            QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    // The canvas carries the screen's ratio, so it lands 1:1 on device pixels; drawing parts
+    // of it by logical rectangles would resample them under a fractional factor.
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPointF(0, 0), m_canvas);
 }
 
 // A monitor that changes size keeps what was drawn where it still exists.
