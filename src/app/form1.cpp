@@ -18,8 +18,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 
 namespace tirvane {
 
@@ -31,13 +30,23 @@ namespace {
 constexpr QRect normalRect {220, 205, 696, 480};
 
 // Pointer positions reach the handlers in device pixels, the client pixels the user sees.
-// The event's local position has been rounded to a whole logical pixel on its way to the
-// widget; its global position has not.
+// On its way to the widget Qt rounds an event's local and global positions to whole logical
+// pixels, which under a scale factor is up to half a logical pixel off the pointer; only the
+// position in the window keeps the fraction, and the form is a window of its own.
 QPoint pointerPixel(const QWidget &window, const QMouseEvent &event)
 {
-    const QPointF local = event.globalPosition() - window.mapToGlobal(QPointF(0, 0));
-    fprintf(stderr, "pos %f %f glob %f %f scene %f %f\n", event.position().x(), event.position().y(), event.globalPosition().x(), event.globalPosition().y(), event.scenePosition().x(), event.scenePosition().y());
-    return devicePixelOf(local, window.devicePixelRatioF());
+    return devicePixelOf(event.scenePosition(), window.devicePixelRatioF());
+}
+
+// A painter on the canvas works in logical pixels, and under a fractional factor it would
+// blend the edges of a square that fall between device pixels.
+void fillDevicePixels(QImage &canvas, const QRect &rect, QRgb color)
+{
+    Q_ASSERT(canvas.depth() == 32);
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(canvas.scanLine(y));
+        std::fill(line + rect.left(), line + rect.right() + 1, color);
+    }
 }
 
 } // namespace
@@ -97,9 +106,7 @@ void TForm1::stamp(TShiftState shift, int x, int y)
     const QRect square = stampRect(shift, x, y, deviceSide(LineWidth, ratio), m_canvas.rect());
     if (square.isEmpty())
         return;
-    m_canvas.setDevicePixelRatio(1);
-    QPainter(&m_canvas).fillRect(square, QColor::fromRgb(toRgb(LineColor)));
-    m_canvas.setDevicePixelRatio(ratio);
+    fillDevicePixels(m_canvas, square, toRgb(LineColor));
     update(logicalCover(square, ratio));
 }
 
