@@ -151,8 +151,8 @@ void TForm1::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    // The canvas carries the screen's ratio, so it lands 1:1 on device pixels; drawing parts
-    // of it by logical rectangles would resample them under a fractional factor.
+    // The canvas carries the screen's ratio, so drawn whole from the origin it lands 1:1 on
+    // device pixels under any factor; the clip keeps the work to what needs repainting.
     painter.setClipRegion(event->region());
     painter.drawImage(QPointF(0, 0), m_canvas);
 }

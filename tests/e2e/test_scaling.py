@@ -1,7 +1,9 @@
 """Scaled desktops: sizes are logical pixels, the screen's picture keeps every device pixel.
 
-xdotool places the pointer on device pixels; a square must start on that very pixel and
-cover round(size x factor) device pixels, with no seam between the squares of a slow drag.
+xdotool places the pointer on device pixels. Under a scale factor a square must start on
+that very pixel and cover round(size x factor) device pixels, and a slow drag must leave a
+solid band: every pixel on screen is either the untouched background or the pen colour.
+Each desktop below is one test class, with its own X server, on which every test runs.
 """
 
 import subprocess
@@ -9,74 +11,118 @@ import subprocess
 from e2e_case import TirvaneCase, main
 from x11session import WIDTH, HEIGHT
 
-# (row name, extra environment, X resources, device side of a 5-pixel square)
-DESKTOPS = [
-    ("QT_SCALE_FACTOR=2", {"QT_SCALE_FACTOR": "2"}, None, 10),
-    ("192-dpi desktop", {}, "Xft.dpi: 192\n", 10),
-    ("QT_SCALE_FACTOR=1.25", {"QT_SCALE_FACTOR": "1.25"}, None, 6),
-    ("QT_SCALE_FACTOR=1.5", {"QT_SCALE_FACTOR": "1.5"}, None, 8),
-]
 
+class ScaledDesktop:
+    """The tests every scaled desktop runs; the classes below say how the desktop scales."""
 
-class Scaling(TirvaneCase):
+    env = {}          # added to the program's environment
+    resources = None  # X resources merged into the server, as a desktop's settings do
+    side = None       # device pixels covered by a 5-pixel square
 
-    def launch_scaled(self, env, resources):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        s = cls.session
+        s.app_env = dict(s.app_env, **cls.env)
+        if cls.resources:
+            try:
+                subprocess.run(["xrdb", "-nocpp", "-merge"], input=cls.resources.encode(),
+                               env=s.helper_env, check=True, timeout=10)
+            except BaseException:
+                s.stop()
+                raise
+
+    def square(self, x, y):
+        return (x, y, self.side)
+
+    def test_start_changes_no_device_pixel(self):
         s = self.session
-        plain = s.app_env
-        s.app_env = dict(plain, **env)
-        self.addCleanup(setattr, s, "app_env", plain)
-        if resources:
-            subprocess.run(["xrdb", "-merge"], input=resources.encode(), env=s.helper_env,
-                           check=True)
-            self.addCleanup(subprocess.run, ["xrdb", "-remove"], env=s.helper_env)
-        return self.launch()
-
-    def test_scaled_desktops(self):
-        for name, env, resources, side in DESKTOPS:
-            with self.subTest(desktop=name):
-                try:
-                    self.check_desktop(name, env, resources, side)
-                finally:
-                    self.doCleanups()
-
-    def check_desktop(self, name, env, resources, side):
-        s = self.session
-        start = self.launch_scaled(env, resources)
-        tag = "".join(c if c.isalnum() else "_" for c in name)
+        start = self.launch()
         if start != s.background:
             self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
-                                             f"{name}: screen after start"))
+                                             "screen after start"))
         self.assertEqual(s.root_geometry(self.app.window), (0, 0, WIDTH, HEIGHT),
-                         f"{name}: the window must cover every device pixel")
+                         "the window must cover every device pixel")
 
-        # Odd device pixels fall between logical pixels under every factor here.
-        s.xdo("mousemove 201 101", "mousedown 1", "mouseup 1")
-        shot = self.expect_changes(start, self.squares((201, 101, side)),
-                                   f"{name}: press at device pixel (201, 101)")
+    def test_press_square_starts_on_pointer_device_pixel(self):
+        # Under each factor here most of these device pixels fall between two logical ones.
+        presses = [(201, 101), (403, 202), (605, 304), (808, 409)]
+        before = self.launch()
+        script = []
+        for x, y in presses:
+            script += [f"mousemove {x} {y}", "mousedown 1", "mouseup 1"]
+        self.session.xdo(*script)
+        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in presses]),
+                            "presses on device pixels")
 
-        # A slow drag over neighbouring device pixels: one unbroken band, no seam.
-        band = [(x, 300) for x in range(301, 341)] + [(340, y) for y in range(301, 331)]
-        s.xdo(f"mousemove {band[0][0]} {band[0][1]}", "mousedown 1",
-              *[f"mousemove {x} {y}" for x, y in band[1:]], "mouseup 1")
-        shot = self.expect_changes(shot, self.squares(*[(x, y, side) for x, y in band]),
-                                   f"{name}: slow drag")
+    def test_slow_drag_leaves_solid_band(self):
+        # One device pixel a report: right, down, then diagonally back up and left.
+        band = [(300 + k, 300) for k in range(41)] + [(340, 300 + k) for k in range(1, 31)]
+        band += [(340 - k, 330 - k) for k in range(1, 26)]
+        before = self.launch()
+        self.session.xdo(f"mousemove {band[0][0]} {band[0][1]}", "mousedown 1",
+                         *[f"mousemove {x} {y}" for x, y in band[1:]], "mouseup 1")
+        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in band]),
+                            "slow drag")
 
-        # A fast drag leaves one separate square per report, each on its pointer pixel.
+    def test_fast_drag_leaves_one_square_per_report(self):
         spread = [(501 + 17 * k, 451 + 13 * k) for k in range(12)]
-        s.xdo(f"mousemove {spread[0][0]} {spread[0][1]}", "mousedown 1",
-              *[f"mousemove {x} {y}" for x, y in spread[1:]], "mouseup 1")
-        shot = self.expect_changes(shot, self.squares(*[(x, y, side) for x, y in spread]),
-                                   f"{name}: fast drag")
+        before = self.launch()
+        self.session.xdo(f"mousemove {spread[0][0]} {spread[0][1]}", "mousedown 1",
+                         *[f"mousemove {x} {y}" for x, y in spread[1:]], "mouseup 1")
+        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in spread]),
+                            "fast drag")
 
-        # The bottom-right corner: squares are cut at the last device pixel.
-        s.xdo(f"mousemove {WIDTH - 3} {HEIGHT - 2}", "mousedown 1", "mouseup 1")
-        shot = self.expect_changes(shot, self.squares((WIDTH - 3, HEIGHT - 2, side)),
-                                   f"{name}: press at the corner")
-        s.save(shot, f"scaled-{tag}")
+    def test_squares_cut_at_last_device_pixel(self):
+        corners = [(WIDTH - 3, HEIGHT - 2), (WIDTH - 1, 400), (700, HEIGHT - 1)]
+        before = self.launch()
+        script = []
+        for x, y in corners:
+            script += [f"mousemove {x} {y}", "mousedown 1", "mouseup 1"]
+        self.session.xdo(*script)
+        after = self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in corners]),
+                                    "presses at the edges")
+        self.session.save(after, f"{type(self).__name__}-edges")
 
-        before, _, _ = self.open_menu_at(700, 200)
-        s.xdo("key Escape")
-        self.assert_screen(before, f"{name}: screen after the menu closes")
+    def test_menu_closes_leaving_every_device_pixel(self):
+        # The menu opens over squares drawn before it, which must come back exactly.
+        before = self.launch()
+        drawn = [(701 + 3 * k, 201 + k) for k in range(30)]
+        self.session.xdo(f"mousemove {drawn[0][0]} {drawn[0][1]}", "mousedown 1",
+                         *[f"mousemove {x} {y}" for x, y in drawn[1:]], "mouseup 1")
+        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in drawn]),
+                            "drag under the menu")
+        shown_before, with_menu, _ = self.open_menu_at(703, 203)
+        self.session.save(with_menu, f"{type(self).__name__}-menu")
+        self.session.xdo("key Escape")
+        self.assert_screen(shown_before, "screen after the menu closes")
+
+
+class ScaleFactor2(ScaledDesktop, TirvaneCase):
+    env = {"QT_SCALE_FACTOR": "2"}
+    side = 10
+
+
+class Dpi192(ScaledDesktop, TirvaneCase):
+    """A desktop set to 192 dpi: Qt takes Xft.dpi / 96 as the factor."""
+    resources = "Xft.dpi: 192\n"
+    side = 10
+
+
+class ScaleFactor125(ScaledDesktop, TirvaneCase):
+    env = {"QT_SCALE_FACTOR": "1.25"}
+    side = 6  # 6.25 rounded
+
+
+class ScaleFactor15(ScaledDesktop, TirvaneCase):
+    env = {"QT_SCALE_FACTOR": "1.5"}
+    side = 8  # 7.5 rounded
+
+
+class Dpi144(ScaledDesktop, TirvaneCase):
+    """144 dpi gives a factor of 1.5, since Qt passes fractional factors through."""
+    resources = "Xft.dpi: 144\n"
+    side = 8
 
 
 if __name__ == "__main__":

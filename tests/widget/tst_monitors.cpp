@@ -1,6 +1,5 @@
 #include "form1.h"
 #include "formfixture.h"
-#include "pen.h"
 
 #include <QApplication>
 #include <QFile>
