@@ -62,8 +62,9 @@ class ScaledDesktop:
         before = self.launch()
         self.session.xdo(f"mousemove {band[0][0]} {band[0][1]}", "mousedown 1",
                          *[f"mousemove {x} {y}" for x, y in band[1:]], "mouseup 1")
-        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in band]),
-                            "slow drag")
+        after = self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in band]),
+                                    "slow drag")
+        self.session.save(after, f"{type(self).__name__}-band")
 
     def test_fast_drag_leaves_one_square_per_report(self):
         spread = [(501 + 17 * k, 451 + 13 * k) for k in range(12)]

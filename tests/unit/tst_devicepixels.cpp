@@ -16,6 +16,7 @@ private Q_SLOTS:
     void squaresOfNeighbouringReportsMeetWithoutSeam();
     void repaintCoversTheSquare_data();
     void repaintCoversTheSquare();
+    void emptySquareNeedsNoRepaint();
 };
 
 void TestDevicePixels::pointerPixel_data()
@@ -128,8 +129,14 @@ void TestDevicePixels::repaintCoversTheSquare()
                             .arg(inner.y())
                             .arg(inner.width())
                             .arg(inner.height())));
+    // A pixel to spare on each side, and no more.
     QVERIFY(logical.width() * ratio <= device.width() + 4 * ratio);
-    QCOMPARE(logicalCover(QRect(), ratio), QRect());
+}
+
+void TestDevicePixels::emptySquareNeedsNoRepaint()
+{
+    QCOMPARE(logicalCover(QRect(), 2.0), QRect());
+    QCOMPARE(logicalCover(QRect(10, 10, 0, 5), 1.5), QRect());
 }
 
 QTEST_APPLESS_MAIN(TestDevicePixels)
