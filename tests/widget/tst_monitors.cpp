@@ -100,7 +100,7 @@ void TestMonitors::init() { m_fixture = std::make_unique<FormFixture>(); }
 
 void TestMonitors::cleanup() { m_fixture.reset(); }
 
-// As the platform delivers pointer reports to a window that holds the pointer, wherever they are.
+// Reports reach the window wherever the pointer is, as for a window that has captured it.
 void TestMonitors::send(QEvent::Type type, Qt::MouseButtons buttons, Qt::MouseButton button,
                         QPoint at)
 {
