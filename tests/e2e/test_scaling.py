@@ -23,7 +23,11 @@ class ScaledDesktop:
     def setUpClass(cls):
         super().setUpClass()
         s = cls.session
-        s.app_env = dict(s.app_env, **cls.env)
+        # Settings of the developer's own desktop that change how Qt scales stay out.
+        inherited = ("QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
+                     "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI")
+        s.app_env = {k: v for k, v in s.app_env.items() if k not in inherited}
+        s.app_env.update(cls.env)
         if cls.resources:
             try:
                 subprocess.run(["xrdb", "-nocpp", "-merge"], input=cls.resources.encode(),
