@@ -3,6 +3,7 @@
 #include "backdrop.h"
 #include "canvasfill.h"
 #include "colorchooser.h"
+#include "devicepixels.h"
 #include "formdescription.h"
 #include "imagelist.h"
 #include "pen.h"
@@ -19,7 +20,7 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <cmath>
+#include <algorithm>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -34,7 +35,14 @@ namespace {
 // The rectangle the window would have if it were not maximised: it picks the monitor.
 constexpr QRect normalRect {220, 205, 696, 480};
 
-int pixelOf(qreal coordinate) { return int(std::floor(coordinate)); }
+// Pointer positions reach the handlers in device pixels, the client pixels the user sees.
+// On its way to the widget Qt rounds an event's local and global positions to whole logical
+// pixels, which under a scale factor is up to half a logical pixel off the pointer; only the
+// position in the window keeps the fraction, and the form is a window of its own.
+QPoint pointerPixel(const QWidget &window, const QMouseEvent &event)
+{
+    return devicePixelOf(event.scenePosition(), window.devicePixelRatioF());
+}
 
 // A fast drag queues pointer reports faster than they are drawn, and the toolkit's reader
 // thread holds them until then; glibc keeps the memory they took once they are freed. The end
@@ -95,35 +103,37 @@ void TForm1::FormMouseDown(Qt::MouseButton, TShiftState shift, int x, int y) { s
 
 void TForm1::FormMouseMove(TShiftState shift, int x, int y) { stamp(shift, x, y); }
 
+// Squares are placed and sized in device pixels, so that under any scale factor they start
+// on the pointer's own pixel and meet their neighbours without an antialiased seam.
 void TForm1::stamp(TShiftState shift, int x, int y)
 {
-    const QRect square = stampRect(shift, x, y, LineWidth, rect());
+    const qreal ratio = m_canvas.devicePixelRatio();
+    const QRect square = stampRect(shift, x, y, deviceSide(LineWidth, ratio), m_canvas.rect());
     if (square.isEmpty())
         return;
-    const qreal ratio = m_canvas.devicePixelRatio();
-    const QRectF device(square.x() * ratio, square.y() * ratio, square.width() * ratio,
-                        square.height() * ratio);
-    fillOpaque(m_canvas, device.toAlignedRect(), toRgb(LineColor));
-    update(m_repaints.add(square));
+    fillOpaque(m_canvas, square, toRgb(LineColor));
+    update(m_repaints.add(logicalCover(square, ratio)));
 }
 
 void TForm1::mousePressEvent(QMouseEvent *event)
 {
-    FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers()),
-                  pixelOf(event->position().x()), pixelOf(event->position().y()));
+    const QPoint at = pointerPixel(*this, *event);
+    FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers()), at.x(),
+                  at.y());
 }
 
 // Qt hands a widget the second press of a double click as this event, not as a press.
 void TForm1::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers(), true),
-                  pixelOf(event->position().x()), pixelOf(event->position().y()));
+    const QPoint at = pointerPixel(*this, *event);
+    FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers(), true), at.x(),
+                  at.y());
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent *event)
 {
-    FormMouseMove(shiftStateOf(event->buttons(), event->modifiers()),
-                  pixelOf(event->position().x()), pixelOf(event->position().y()));
+    const QPoint at = pointerPixel(*this, *event);
+    FormMouseMove(shiftStateOf(event->buttons(), event->modifiers()), at.x(), at.y());
 }
 
 // The menu opens when the right button comes up, as desktops do; Qt would open it on the press.
@@ -149,11 +159,10 @@ void TForm1::paintEvent(QPaintEvent *event)
     m_repaints.painted();
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    const qreal ratio = m_canvas.devicePixelRatio();
-    for (const QRect &r : event->region())
-        painter.drawImage(
-            QRectF(r), m_canvas,
-            QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+    // The canvas carries the screen's ratio, so drawn whole from the origin it lands 1:1 on
+    // device pixels under any factor; the clip keeps the work to what needs repainting.
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPointF(0, 0), m_canvas);
 }
 
 // A monitor that changes size keeps what was drawn where it still exists.

@@ -27,6 +27,8 @@ public:
     QMenu *PopupMenu1 = nullptr;
 
     void FormCreate();
+    // x and y are the pointer's device pixel in the client area: under a scale factor the
+    // square must start on the very pixel the user sees the hot spot on.
     void FormMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
     void FormMouseMove(TShiftState shift, int x, int y);
 
