@@ -20,7 +20,6 @@
 #include <QScreen>
 #include <QWindow>
 
-#include <algorithm>
 
 #ifdef __GLIBC__
 #include <malloc.h>
