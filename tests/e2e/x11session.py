@@ -201,11 +201,11 @@ def tree_digest(root):
 class App:
     """One running tirvane process."""
 
-    def __init__(self, session, binary, log_path):
+    def __init__(self, session, binary, log_path, env=None):
         self.session = session
         self.log_path = log_path
         self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([binary], env=session.app_env, stdout=self._log,
+        self.proc = subprocess.Popen([binary], env=env or session.app_env, stdout=self._log,
                                      stderr=subprocess.STDOUT, cwd=session.app_home)
         self.window = None
 
