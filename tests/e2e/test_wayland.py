@@ -11,6 +11,19 @@ class Wayland(TirvaneCase):
     def setUpClass(cls):
         cls.session = WaylandSession(cls.mode, cls.artifacts).start()
 
+    def launch(self):
+        """As on X, but the start shot waits until sway shows the window full-screen.
+
+        Qt maps the window before the compositor has made it full-screen, and until then
+        sway shows the desktop around and behind it whatever the window does.
+        """
+        super().launch()
+        s = self.session
+        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {})
+                             .get("fullscreen_mode") == 1, 5),
+                        "the window never became full-screen")
+        return self.stable()
+
     def log_text(self):
         with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
             return f.read()
