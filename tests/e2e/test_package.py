@@ -61,8 +61,11 @@ class Package(TirvaneCase):
 
     def test_installed_program_starts_by_name(self):
         s = self.session
-        env = dict(s.app_env, PATH=os.path.join(self.root, "usr", "bin") + os.pathsep
-                   + s.app_env.get("PATH", "/usr/bin:/bin"))
+        # No platform named: with the Wayland plugin installed beside X11's, Qt must still
+        # pick X11 when there is no Wayland display.
+        env = {k: v for k, v in s.app_env.items() if k != "QT_QPA_PLATFORM"}
+        env["PATH"] = os.path.join(self.root, "usr", "bin") + os.pathsep \
+            + s.app_env.get("PATH", "/usr/bin:/bin")
         self.app = App(s, "tirvane", os.path.join(s.scratch, "tirvane-package.log"), env)
         self.addCleanup(self._finish_app, self.app)
         self.assertEqual(os.path.realpath(f"/proc/{self.app.pid}/exe"),
