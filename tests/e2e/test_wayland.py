@@ -1,8 +1,11 @@
 """Natively on Wayland (headless sway): the overlay, drawing, the menu, the chooser, closing."""
 
+import os
+
 from e2e_case import TirvaneCase, main
+from waylandproxy import GlobalHidingProxy
 from waylandsession import WaylandSession
-from x11session import HEIGHT, WIDTH, bbox, components, poll
+from x11session import App, HEIGHT, WIDTH, bbox, components, poll
 
 
 class Wayland(TirvaneCase):
@@ -11,14 +14,19 @@ class Wayland(TirvaneCase):
     def setUpClass(cls):
         cls.session = WaylandSession(cls.mode, cls.artifacts).start()
 
-    def launch(self):
+    def launch(self, env=None, seen_as=None):
         """As on X, but the start shot waits until sway shows the window full-screen.
 
         Qt maps the window before the compositor has made it full-screen, and until then
         sway shows the desktop around and behind it whatever the window does.
         """
-        super().launch()
         s = self.session
+        log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
+        self.app = App(s, self.binary, log, env)
+        self.addCleanup(self._finish_app, self.app)
+        if seen_as:
+            s.pid_seen_as[self.app.pid] = seen_as
+        self.app.wait_mapped()
         self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {})
                              .get("fullscreen_mode") == 1, 5),
                         "the window never became full-screen")
@@ -40,6 +48,22 @@ class Wayland(TirvaneCase):
             self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
                                              "screen after start"))
         self.assertEqual(self.log_text(), "", "nothing to report on a compositor that allows all")
+
+    def test_without_reading_the_screen_says_so_and_still_draws(self):
+        # The same compositor, but the program cannot see its screen-copy protocol.
+        s = self.session
+        proxy = GlobalHidingProxy(s.wayland_display, os.path.join(s.scratch, "no-screencopy"),
+                                  {"zwlr_screencopy_manager_v1"})
+        self.addCleanup(proxy.close)
+        # sway knows a client by the process at the other end of its socket: the proxy's.
+        before = self.launch(dict(s.app_env, WAYLAND_DISPLAY=proxy.path), seen_as=os.getpid())
+        lines = self.log_text().splitlines()
+        self.assertEqual(len(lines), 1, f"one line on standard error, not {lines}")
+        self.assertRegex(lines[0], r"^tirvane: .*read the screen")
+        s.xdo("mousemove 300 200", "mousedown 1", "mousemove 320 200", "mouseup 1")
+        after = self.expect_changes(before, self.squares((300, 200), (320, 200)),
+                                    "drag of two reports")
+        s.save(after, "see-through")
 
     def test_every_report_stamps_one_square(self):
         columns, rows, step, x0, y0 = 20, 5, 12, 200, 150

@@ -78,6 +78,8 @@ class WaylandSession:
         self.procs = []
         self.input = None
         self.background = None
+        # Process id of a program -> the one sway sees, for programs it reaches through a proxy.
+        self.pid_seen_as = {}
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
@@ -282,6 +284,7 @@ class WaylandSession:
         yield from walk(self.swaymsg("-t", "get_tree"))
 
     def viewable_window_of(self, pid):
+        pid = self.pid_seen_as.get(pid, pid)
         for view in self._views():
             if view["pid"] == pid and view.get("visible"):
                 return view
