@@ -2,6 +2,7 @@
 
 #include "backdrop.h"
 #include "colorchooser.h"
+#include "coverwatch.h"
 #include "formdescription.h"
 #include "imagelist.h"
 #include "pen.h"
@@ -72,6 +73,7 @@ void TForm1::coverMonitor()
         return;
     setGeometry(screen->geometry());
     setWindowState(Qt::WindowFullScreen);
+    new CoverWatch(*this);
     m_canvas = backgroundPicture(*this, *screen);
 }
 

@@ -56,7 +56,11 @@ class Wayland(TirvaneCase):
                                   {"zwlr_screencopy_manager_v1"})
         self.addCleanup(proxy.close)
         # sway knows a client by the process at the other end of its socket: the proxy's.
-        before = self.launch(dict(s.app_env, WAYLAND_DISPLAY=proxy.path), seen_as=os.getpid())
+        self.launch(dict(s.app_env, WAYLAND_DISPLAY=proxy.path), seen_as=os.getpid())
+        # sway shows black behind a see-through full-screen window.
+        before = s.wait_for(lambda shot: shot.pixel(WIDTH // 2, HEIGHT // 2) == (0, 0, 0), 5)
+        self.assertIsNotNone(before, "sway never showed its black behind the window")
+        before = self.stable()
         lines = self.log_text().splitlines()
         self.assertEqual(len(lines), 1, f"one line on standard error, not {lines}")
         self.assertRegex(lines[0], r"^tirvane: .*read the screen")
@@ -143,6 +147,34 @@ class Wayland(TirvaneCase):
         self.session.swaymsg(f"[pid={self.app.pid}] kill")
         self.assertEqual(self.app.wait_exit(5), 0, "a close request should end with code 0")
         self.assert_screen(self.session.background, "screen after the close request")
+
+
+class RefusedFullScreen(TirvaneCase):
+    """A compositor that keeps the window floating at a size of its own choosing."""
+
+    @classmethod
+    def setUpClass(cls):
+        rule = ('for_window [app_id="org.ostrelka.Tirvane"] fullscreen disable, '
+                'floating enable, resize set 640 400, move position 100 100')
+        cls.session = WaylandSession(cls.mode, cls.artifacts, [rule]).start()
+
+    def test_says_so_and_still_draws(self):
+        s = self.session
+        self.app = App(s, self.binary, os.path.join(s.scratch, "tirvane-refused.log"))
+        self.addCleanup(self._finish_app, self.app)
+        self.app.wait_mapped()
+        settled = poll(lambda: s.root_geometry(self.app.window) == (100, 100, 640, 400), 5)
+        self.assertTrue(settled, f"sway put the window at {s.root_geometry(self.app.window)}")
+        before = self.stable()
+        s.xdo("mousemove 150 170", "mousedown 1", "mousemove 170 170", "mouseup 1")
+        after = self.expect_changes(before, self.squares((150, 170), (170, 170)),
+                                    "drag of two reports in the smaller window")
+        s.save(after, "refused-full-screen")
+        # The program speaks up once the user draws, when the compositor has long settled.
+        with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        self.assertEqual(len(lines), 1, f"one line on standard error, not {lines}")
+        self.assertRegex(lines[0], r"^tirvane: .*cover")
 
 
 if __name__ == "__main__":

@@ -69,8 +69,9 @@ def write_blank_cursor_theme(folder):
 class WaylandSession:
     """One headless sway with a busy wallpaper, a blank cursor and virtual input."""
 
-    def __init__(self, mode="sway", artifacts=None):
+    def __init__(self, mode="sway", artifacts=None, extra_config=()):
         self.mode = mode
+        self.extra_config = list(extra_config)
         self.scratch = tempfile.mkdtemp(prefix="tirvane-e2e-wayland-")
         os.chmod(self.scratch, 0o755)
         self.artifacts = artifacts or os.path.join(self.scratch, "shots")
@@ -110,7 +111,8 @@ class WaylandSession:
                     "seat seat0 xcursor_theme blank 24\n"
                     "default_border none\n"
                     "default_floating_border normal\n"
-                    "focus_follows_mouse no\n")
+                    "focus_follows_mouse no\n"
+                    + "".join(line + "\n" for line in self.extra_config))
         os.chmod(config, 0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.scratch,
                "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
