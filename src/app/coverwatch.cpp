@@ -24,7 +24,7 @@ bool CoverWatch::eventFilter(QObject *watched, QEvent *event)
         && !(m_window.windowState() & Qt::WindowFullScreen)) {
         m_told = true;
         std::fputs("tirvane: the Wayland compositor does not let the window cover the whole "
-                   "screen; drawing on the part it gives\n",
+                   "screen; drawing in the area it gives\n",
                    stderr);
     }
     return QObject::eventFilter(watched, event);
