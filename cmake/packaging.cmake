@@ -8,8 +8,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Ostrelka")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
-# Dependencies come from the libraries the binary really links.
+# Dependencies come from the libraries the binary really links, plus the platform plugin
+# that Qt loads at run time on a Wayland desktop, which no link names.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-wayland)
 # The menu is in Japanese; without such a font it shows empty boxes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk | fonts-japanese-gothic")
 include(CPack)

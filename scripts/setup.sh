@@ -5,9 +5,13 @@ set -euo pipefail
 
 purpose=${1:-run}
 
-build=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev libxcb-shm0-dev fontconfig)
-tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox imagemagick python3
-       python3-xlib desktop-file-utils appstream binutils-mingw-w64-x86-64 clang-format)
+# libwayland-dev with pkg-config lets the window read the screen on Wayland; qt6-wayland is
+# Qt's Wayland platform, which the program uses wherever WAYLAND_DISPLAY is set.
+build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libx11-dev
+       libxcb-shm0-dev libwayland-dev fontconfig)
+tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
+       imagemagick python3 python3-xlib desktop-file-utils appstream
+       binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev)
 
 bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev)
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #ifdef TIRVANE_HAVE_XCB_SHM
@@ -14,6 +15,9 @@
 #endif
 #ifdef TIRVANE_HAVE_X11
 #include <X11/Xlib.h>
+#endif
+#ifdef TIRVANE_HAVE_WAYLAND
+#include "waylandscreenreader.h"
 #endif
 
 namespace tirvane {
@@ -48,6 +52,36 @@ bool x11CompositingActive(Display *display)
 }
 #endif
 
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// sway and the other wlroots compositors put black, not the desktop, behind a full-screen
+// window; they are also the ones that let a program read the screen. There the window shows a
+// picture of the screen, as on X without a compositing manager.
+bool waylandScreenReadable()
+{
+#ifdef TIRVANE_HAVE_WAYLAND
+    return WaylandScreenReader().canRead();
+#else
+    return false;
+#endif
+}
+
+QImage waylandScreenPicture(const QScreen &screen)
+{
+#ifdef TIRVANE_HAVE_WAYLAND
+    QImage picture = WaylandScreenReader().read(screen);
+    if (!picture.isNull())
+        return picture;
+#endif
+    std::fputs("tirvane: the Wayland compositor gave no picture of the screen; drawing over "
+               "black\n",
+               stderr);
+    QImage black(devicePixels(screen.geometry().size(), screen.devicePixelRatio()),
+                 QImage::Format_RGB32);
+    black.fill(Qt::black);
+    return black;
+}
+
 } // namespace
 
 bool compositingActive()
@@ -70,7 +104,16 @@ bool compositingActive()
 
 void prepareBackground(QWidget &window)
 {
-    if (compositingActive()) {
+    bool translucent = compositingActive();
+    if (onWayland()) {
+        translucent = !waylandScreenReadable();
+        if (translucent)
+            std::fputs("tirvane: this Wayland compositor lets no program read the screen; the "
+                       "window is see-through and shows the desktop only if the compositor "
+                       "draws it behind full-screen windows\n",
+                       stderr);
+    }
+    if (translucent) {
         window.setAttribute(Qt::WA_TranslucentBackground);
     } else {
         window.setAttribute(Qt::WA_OpaquePaintEvent);
@@ -84,6 +127,8 @@ QImage backgroundPicture(const QWidget &window, QScreen &screen)
     QImage picture;
     if (window.testAttribute(Qt::WA_TranslucentBackground)) {
         picture = transparentImage(devicePixels(screen.geometry().size(), ratio));
+    } else if (onWayland()) {
+        picture = waylandScreenPicture(screen);
     } else {
         // Qt keeps a screen's top-left corner the same in logical and device pixels.
         const QRect device(screen.geometry().topLeft(),

@@ -11,7 +11,8 @@ namespace tirvane {
 bool compositingActive();
 
 // Sets up how the window shows what lies beneath it: as a translucent overlay where a
-// compositing manager runs, else as an opaque window that paints a picture of the screen.
+// compositing manager runs, else as an opaque window that paints a picture of the screen. On
+// Wayland it paints a picture wherever the compositor lets it read the screen.
 void prepareBackground(QWidget &window);
 
 // The window's first image, in the screen's device pixels: the picture of the screen taken

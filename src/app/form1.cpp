@@ -3,6 +3,7 @@
 #include "backdrop.h"
 #include "canvasfill.h"
 #include "colorchooser.h"
+#include "coverwatch.h"
 #include "devicepixels.h"
 #include "formdescription.h"
 #include "imagelist.h"
@@ -19,7 +20,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -95,6 +95,7 @@ void TForm1::coverMonitor()
         return;
     setGeometry(screen->geometry());
     setWindowState(Qt::WindowFullScreen);
+    new CoverWatch(*this);
     m_canvas = backgroundPicture(*this, *screen);
 }
 

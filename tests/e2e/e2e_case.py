@@ -144,10 +144,11 @@ class TirvaneCase(unittest.TestCase):
         return self.assert_screen(before, f"screen after menu keys {keys}")
 
 
-def main(default_mode=None):
+def main(default_mode=None, modes=None):
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--binary", default=os.environ.get("TIRVANE_BINARY"))
-    parser.add_argument("--mode", default=default_mode or "bare", choices=sorted(xs.MODES))
+    parser.add_argument("--mode", default=default_mode or "bare",
+                        choices=sorted(modes or xs.MODES))
     parser.add_argument("--artifacts", default=os.environ.get("TIRVANE_E2E_ARTIFACTS"))
     args, rest = parser.parse_known_args()
     if not args.binary:

@@ -1,22 +1,7 @@
 """Drawing with real pointer input: which reports stamp a square and exactly where."""
 
 from e2e_case import TirvaneCase, main
-from x11session import WIDTH, HEIGHT
-
-
-def components(pixels):
-    """Number of 4-connected groups among the given pixel positions."""
-    left, groups = set(pixels), 0
-    while left:
-        groups += 1
-        stack = [left.pop()]
-        while stack:
-            x, y = stack.pop()
-            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
-                if n in left:
-                    left.remove(n)
-                    stack.append(n)
-    return groups
+from x11session import WIDTH, HEIGHT, components
 
 
 class Drawing(TirvaneCase):

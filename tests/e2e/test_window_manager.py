@@ -1,4 +1,5 @@
-"""Under a window manager (openbox): full cover without decoration, identity, drawing, Alt+F4."""
+"""Under a window manager with a panel: full cover without decoration, identity, drawing,
+Alt+F4."""
 
 import os
 import re
@@ -6,7 +7,7 @@ import re
 from Xlib import Xatom
 
 from e2e_case import TirvaneCase, main
-from x11session import WIDTH, HEIGHT
+from x11session import HEIGHT, PANEL_HEIGHT, WIDTH, components
 
 ICON_XPM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons",
                         "tirvane.xpm")
@@ -35,7 +36,7 @@ def icon_entries(values):
 
 class WindowManager(TirvaneCase):
 
-    def test_window_covers_screen_without_decoration(self):
+    def test_window_covers_screen_and_panel_without_decoration(self):
         start = self.launch()
         s = self.session
         if start != s.background:
@@ -43,7 +44,7 @@ class WindowManager(TirvaneCase):
                                              "screen after start"))
         window = self.app.window
         self.assertEqual(s.root_geometry(window), (0, 0, WIDTH, HEIGHT),
-                         "the client area must cover the whole screen")
+                         "the client area must cover the whole screen, panel included")
         extents = s.cardinal_property(window, "_NET_FRAME_EXTENTS")
         if extents is not None:
             self.assertEqual(extents, [0, 0, 0, 0], "the window manager added a frame")
@@ -72,6 +73,26 @@ class WindowManager(TirvaneCase):
         self.assertIn((width, height), icons, f"no {width}x{height} icon in {list(icons)}")
         self.assertEqual(list(icons[(width, height)]), expected,
                          "the window's icon is not the drawn one, pixel for pixel")
+
+    def test_every_report_stamps_one_square_over_panel(self):
+        # The lower rows lie on the panel: squares there show the window is above it and
+        # takes the pointer there too.
+        columns, rows, step, x0, y0 = 20, 4, 12, 200, HEIGHT - PANEL_HEIGHT - 24
+        points = []
+        for r in range(rows):
+            cols = range(columns) if r % 2 == 0 else reversed(range(columns))
+            points += [(x0 + step * c, y0 + step * r) for c in cols]
+        self.assertGreater(points[-1][1], HEIGHT - PANEL_HEIGHT)
+        before = self.launch()
+        # A window manager that binds the button freezes the pointer until it has decided
+        # what the press means, and the X server merges the moves it queues meanwhile: the
+        # moves start once the press has reached the program.
+        self.session.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1")
+        self.expect_changes(before, self.squares(points[0]), "press starting the drag")
+        self.session.xdo(*[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
+        after = self.expect_changes(before, self.squares(*points),
+                                    f"{len(points)} pointer reports")
+        self.assertEqual(components(before.diff(after)), len(points))
 
     def test_drawing_and_menu_under_window_manager(self):
         start = self.launch()

@@ -1,13 +1,14 @@
 """Private X server sessions for driving tirvane with real input.
 
 Each session owns one Xvfb with a busy root background that a compositing
-manager also shows, optionally xcompmgr and/or openbox, and scratch home
-folders. Screenshots come from GetImage on the root window; input comes from
+manager also shows, the desktop of its mode (a compositing manager, a window
+manager with a panel, or both), and scratch home folders. Screenshots come from GetImage on the root window; input comes from
 xdotool, one `xdotool -` script per gesture so every mousemove is exactly one
 pointer report.
 """
 
 import array
+import collections
 import hashlib
 import os
 import random
@@ -33,12 +34,27 @@ except ImportError:  # pragma: no cover - depends on the interpreter found first
     raise
 
 WIDTH, HEIGHT = 1280, 800
+
+# compositor: a compositing manager of its own; window_manager: a window manager, which
+# also gets a panel; composites: the window manager is its own compositing manager.
+Desktop = collections.namedtuple("Desktop", "compositor window_manager composites",
+                                 defaults=(None, None, False))
+OPENBOX = ["openbox", "--sm-disable"]
 MODES = {
-    # name: (compositor, window manager)
-    "bare": (False, False),
-    "xcompmgr": (True, False),
-    "openbox": (False, True),
+    "bare": Desktop(),
+    "xcompmgr": Desktop(compositor=["xcompmgr"]),
+    "openbox": Desktop(window_manager=OPENBOX),
+    # No configuration file: its shadows and fading would change the screen around windows.
+    "openbox+picom": Desktop(compositor=["picom", "--config", "/dev/null", "--backend",
+                                         "xrender"], window_manager=OPENBOX),
+    # xfwm4 reads its settings over a session bus and does not start without one.
+    "xfwm4": Desktop(window_manager=["dbus-run-session", "--", "xfwm4", "--compositor=on",
+                                     "--vblank=off", "--sm-client-disable"],
+                     composites=True),
 }
+# The panel: a dock along the bottom edge that reserves its height as a strut.
+PANEL_HEIGHT = 30
+PANEL_RGB = (60, 70, 90)
 
 RED = (255, 0, 0)
 
@@ -145,6 +161,21 @@ def square_pixels(x, y, size, rgb, width=WIDTH, height=HEIGHT):
             for py in range(max(y, 0), min(y + size, height))}
 
 
+def components(pixels):
+    """Number of 4-connected groups among the given pixel positions."""
+    left, groups = set(pixels), 0
+    while left:
+        groups += 1
+        stack = [left.pop()]
+        while stack:
+            x, y = stack.pop()
+            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if n in left:
+                    left.remove(n)
+                    stack.append(n)
+    return groups
+
+
 def tree_digest(root):
     """Every entry below root with its kind, mode and content hash, to spot any write."""
     entries = {}
@@ -170,11 +201,11 @@ def tree_digest(root):
 class App:
     """One running tirvane process."""
 
-    def __init__(self, session, binary, log_path):
+    def __init__(self, session, binary, log_path, env=None):
         self.session = session
         self.log_path = log_path
         self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([binary], env=session.app_env, stdout=self._log,
+        self.proc = subprocess.Popen([binary], env=env or session.app_env, stdout=self._log,
                                      stderr=subprocess.STDOUT, cwd=session.app_home)
         self.window = None
 
@@ -218,14 +249,18 @@ class Session:
             raise ValueError(f"unknown mode {mode!r}; known: {', '.join(MODES)}")
         self.mode = mode
         self.width, self.height = size
-        self.compositor, self.window_manager = MODES[mode]
+        self.desktop = MODES[mode]
+        self.compositor = bool(self.desktop.compositor or self.desktop.composites)
+        self.window_manager = bool(self.desktop.window_manager)
         self.scratch = tempfile.mkdtemp(prefix=f"tirvane-e2e-{mode}-")
         self.artifacts = artifacts or os.path.join(self.scratch, "shots")
         os.makedirs(self.artifacts, exist_ok=True)
         self.procs = []
+        self.groups = set()
         self.display = None
         self.number = None
         self.background = None
+        self.panel = None
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
@@ -233,12 +268,19 @@ class Session:
             self._start_xvfb()
             self._make_homes()
             self._set_background()
-            if self.compositor:
-                self._start_helper(["xcompmgr"], "xcompmgr")
+            desktop = self.desktop
+            if desktop.compositor:
+                self._start_helper(desktop.compositor, "compositor")
                 self._wait_selection("_NET_WM_CM_S0")
-            if self.window_manager:
-                self._start_helper(["openbox", "--sm-disable"], "openbox")
+            if desktop.window_manager:
+                # The panel is up first: a window manager takes over the windows it finds as
+                # it starts, while one mapped just after it takes WM_S0 may slip past it.
+                self._start_panel()
+                self._start_helper(desktop.window_manager, "window-manager")
                 self._wait_selection("WM_S0")
+                if desktop.composites:
+                    self._wait_selection("_NET_WM_CM_S0")
+                self._wait_panel_strut()
             self.background = self.wait_stable(timeout=10)
             if self.background is None:
                 raise AssertionError("screen never became stable after start-up")
@@ -292,7 +334,9 @@ class Session:
         self.helper_env = dict(base, HOME=private("helper-home"),
                                XDG_CONFIG_HOME=private("helper-home/.config"),
                                XDG_CACHE_HOME=private("helper-home/.cache"),
-                               XDG_RUNTIME_DIR=private("helper-runtime"))
+                               XDG_RUNTIME_DIR=private("helper-runtime"),
+                               # No accessibility bus: nothing here reads it.
+                               NO_AT_BRIDGE="1")
         # The program's home holds its config folder; cache and runtime live outside it,
         # since font caches there say nothing about the program's own settings.
         self.app_home = private("home")
@@ -345,12 +389,48 @@ class Session:
         d.sync()
         self._root_pixmap = pixmap
 
+    def _start_panel(self):
+        """Map a dock along the bottom edge that reserves its height as a strut.
+
+        A window manager shrinks its work area by the strut, as it does for a real panel; a
+        program that is merely maximised would stop above it.
+        """
+        d = self.display
+        screen = d.screen()
+        panel = screen.root.create_window(
+            0, HEIGHT - PANEL_HEIGHT, WIDTH, PANEL_HEIGHT, 0, screen.root_depth,
+            X.InputOutput, X.CopyFromParent, background_pixel=rgb_int(PANEL_RGB))
+        panel.set_wm_name("panel")
+        panel.change_property(d.intern_atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
+                              [d.intern_atom("_NET_WM_WINDOW_TYPE_DOCK")])
+        panel.change_property(d.intern_atom("_NET_WM_STRUT"), Xatom.CARDINAL, 32,
+                              [0, 0, 0, PANEL_HEIGHT])
+        panel.change_property(d.intern_atom("_NET_WM_STRUT_PARTIAL"), Xatom.CARDINAL, 32,
+                              [0, 0, 0, PANEL_HEIGHT, 0, 0, 0, 0, 0, 0, 0, WIDTH - 1])
+        panel.map()
+        d.sync()
+        self.panel = panel
+
+    def _wait_panel_strut(self):
+        screen = self.display.screen()
+
+        def work_area_kept_free():
+            area = self.cardinal_property(screen.root, "_NET_WORKAREA")
+            return area and area[1] + area[3] <= HEIGHT - PANEL_HEIGHT
+        if not poll(work_area_kept_free, 10, 0.02):
+            raise AssertionError("the window manager did not reserve the panel's strut: "
+                                 f"_NET_WORKAREA is "
+                                 f"{self.cardinal_property(screen.root, '_NET_WORKAREA')}")
+
     def _start_helper(self, argv, name):
         log = open(os.path.join(self.scratch, f"{name}.log"), "wb")
+        # In a group of its own, so that whatever it starts (a session bus and the services
+        # it activates) ends with it.
         proc = subprocess.Popen(argv, env=self.helper_env, stdout=log,
-                                stderr=subprocess.STDOUT)
+                                stderr=subprocess.STDOUT, start_new_session=True)
         log.close()
         self.procs.append(proc)
+        self.groups.add(proc)
         return proc
 
     def _wait_selection(self, name, timeout=10):
@@ -363,6 +443,11 @@ class Session:
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 proc.send_signal(signal.SIGTERM)
+            if proc in self.groups:
+                try:
+                    os.killpg(proc.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
         for proc in reversed(self.procs):
             try:
                 proc.wait(5)
@@ -370,6 +455,7 @@ class Session:
                 proc.kill()
                 proc.wait()
         self.procs = []
+        self.groups = set()
         if self.display is not None:
             try:
                 self.display.close()

@@ -1,0 +1,246 @@
+#include "waylandscreenreader.h"
+
+#include "screencopy-client-protocol.h"
+
+#include <QScreen>
+
+#include <cstring>
+#include <poll.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+
+namespace tirvane {
+
+namespace {
+
+// How long the compositor may take to answer before the program goes on without a picture.
+constexpr int answerTimeoutMs = 3000;
+
+void outputGeometry(void *data, wl_output *, int32_t x, int32_t y, int32_t, int32_t, int32_t,
+                    const char *, const char *, int32_t)
+{
+    static_cast<WaylandScreenReader::Output *>(data)->position = QPoint(x, y);
+}
+
+void outputMode(void *, wl_output *, uint32_t, int32_t, int32_t, int32_t) { }
+void outputDone(void *, wl_output *) { }
+void outputScale(void *, wl_output *, int32_t) { }
+
+void outputName(void *data, wl_output *, const char *name)
+{
+    static_cast<WaylandScreenReader::Output *>(data)->name = QString::fromUtf8(name);
+}
+
+void outputDescription(void *, wl_output *, const char *) { }
+
+const wl_output_listener outputListener {outputGeometry, outputMode, outputDone,
+                                         outputScale,    outputName, outputDescription};
+
+void globalRemoved(void *, wl_registry *, uint32_t) { }
+
+// One capture: the buffer the compositor asks for, then its answer.
+struct Capture {
+    uint32_t format = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;
+    bool answered = false; // with the buffer it wants, or with a refusal
+    bool bufferKnown = false;
+    bool yInverted = false;
+    bool finished = false;
+    bool ready = false;
+};
+
+void frameBuffer(void *data, zwlr_screencopy_frame_v1 *, uint32_t format, uint32_t width,
+                 uint32_t height, uint32_t stride)
+{
+    auto *capture = static_cast<Capture *>(data);
+    *capture = {format, width, height, stride, true, true};
+}
+
+void frameFlags(void *data, zwlr_screencopy_frame_v1 *, uint32_t flags)
+{
+    static_cast<Capture *>(data)->yInverted = flags & 1u;
+}
+
+void frameReady(void *data, zwlr_screencopy_frame_v1 *, uint32_t, uint32_t, uint32_t)
+{
+    auto *capture = static_cast<Capture *>(data);
+    capture->ready = capture->finished = true;
+}
+
+void frameFailed(void *data, zwlr_screencopy_frame_v1 *)
+{
+    auto *capture = static_cast<Capture *>(data);
+    capture->answered = capture->finished = true;
+}
+
+const zwlr_screencopy_frame_v1_listener frameListener {frameBuffer, frameFlags, frameReady,
+                                                       frameFailed};
+
+QImage::Format imageFormat(uint32_t shmFormat)
+{
+    switch (shmFormat) {
+    case WL_SHM_FORMAT_XRGB8888:
+    case WL_SHM_FORMAT_ARGB8888:
+        return QImage::Format_RGB32;
+    case WL_SHM_FORMAT_XBGR8888:
+    case WL_SHM_FORMAT_ABGR8888:
+        return QImage::Format_RGBX8888;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
+// Shared memory the compositor copies the output into, mapped for reading afterwards.
+class SharedBuffer {
+public:
+    SharedBuffer(wl_shm *shm, const Capture &capture)
+        : m_size(std::size_t(capture.stride) * capture.height)
+    {
+        const int fd = memfd_create("tirvane-screen", MFD_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (ftruncate(fd, off_t(m_size)) == 0) {
+            void *data = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (data != MAP_FAILED) {
+                m_data = static_cast<uchar *>(data);
+                wl_shm_pool *pool = wl_shm_create_pool(shm, fd, int32_t(m_size));
+                m_buffer = wl_shm_pool_create_buffer(pool, 0, int32_t(capture.width),
+                                                     int32_t(capture.height),
+                                                     int32_t(capture.stride), capture.format);
+                wl_shm_pool_destroy(pool);
+            }
+        }
+        close(fd);
+    }
+    ~SharedBuffer()
+    {
+        if (m_buffer)
+            wl_buffer_destroy(m_buffer);
+        if (m_data)
+            munmap(m_data, m_size);
+    }
+    SharedBuffer(const SharedBuffer &) = delete;
+    SharedBuffer &operator=(const SharedBuffer &) = delete;
+
+    wl_buffer *buffer() const { return m_buffer; }
+    const uchar *data() const { return m_data; }
+
+private:
+    std::size_t m_size = 0;
+    uchar *m_data = nullptr;
+    wl_buffer *m_buffer = nullptr;
+};
+
+} // namespace
+
+void WaylandScreenReader::onGlobal(void *data, wl_registry *registry, uint32_t name,
+                                   const char *interface, uint32_t version)
+{
+    auto *self = static_cast<WaylandScreenReader *>(data);
+    if (std::strcmp(interface, wl_shm_interface.name) == 0) {
+        self->m_shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
+        self->m_screencopy = static_cast<zwlr_screencopy_manager_v1 *>(
+            wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        // Version 4 names the output, as Qt names its screen.
+        Output &output = self->m_outputs.emplace_back();
+        output.output = static_cast<wl_output *>(
+            wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4u)));
+        wl_output_add_listener(output.output, &outputListener, &output);
+    }
+}
+
+WaylandScreenReader::WaylandScreenReader()
+    : m_display(wl_display_connect(nullptr))
+{
+    static const wl_registry_listener registryListener {onGlobal, globalRemoved};
+    if (!m_display)
+        return;
+    m_registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(m_registry, &registryListener, this);
+    // The first round trip lists the globals, the second brings the outputs' names.
+    wl_display_roundtrip(m_display);
+    wl_display_roundtrip(m_display);
+}
+
+WaylandScreenReader::~WaylandScreenReader()
+{
+    if (!m_display)
+        return;
+    for (const Output &output : m_outputs)
+        wl_output_destroy(output.output);
+    if (m_screencopy)
+        zwlr_screencopy_manager_v1_destroy(m_screencopy);
+    if (m_shm)
+        wl_shm_destroy(m_shm);
+    wl_registry_destroy(m_registry);
+    wl_display_disconnect(m_display);
+}
+
+bool WaylandScreenReader::canRead() const { return m_screencopy && m_shm && !m_outputs.empty(); }
+
+wl_output *WaylandScreenReader::outputShowing(const QScreen &screen) const
+{
+    for (const Output &output : m_outputs)
+        if (output.name == screen.name())
+            return output.output;
+    if (m_outputs.size() == 1)
+        return m_outputs.front().output;
+    for (const Output &output : m_outputs)
+        if (output.position == screen.geometry().topLeft())
+            return output.output;
+    return nullptr;
+}
+
+bool WaylandScreenReader::dispatchUntil(const bool &finished)
+{
+    while (!finished) {
+        while (wl_display_prepare_read(m_display) != 0)
+            wl_display_dispatch_pending(m_display);
+        wl_display_flush(m_display);
+        pollfd fd {wl_display_get_fd(m_display), POLLIN, 0};
+        if (poll(&fd, 1, answerTimeoutMs) <= 0) {
+            wl_display_cancel_read(m_display);
+            return false;
+        }
+        if (wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0)
+            return false;
+    }
+    return true;
+}
+
+QImage WaylandScreenReader::read(const QScreen &screen)
+{
+    wl_output *output = canRead() ? outputShowing(screen) : nullptr;
+    if (!output)
+        return {};
+    Capture capture;
+    zwlr_screencopy_frame_v1 *frame
+        = zwlr_screencopy_manager_v1_capture_output(m_screencopy, 0, output);
+    zwlr_screencopy_frame_v1_add_listener(frame, &frameListener, &capture);
+    QImage picture;
+    if (dispatchUntil(capture.answered) && capture.bufferKnown
+        && imageFormat(capture.format) != QImage::Format_Invalid) {
+        SharedBuffer shared(m_shm, capture);
+        if (shared.buffer()) {
+            zwlr_screencopy_frame_v1_copy(frame, shared.buffer());
+            if (dispatchUntil(capture.finished) && capture.ready) {
+                // A deep copy: the shared memory goes away with this scope.
+                picture = QImage(shared.data(), int(capture.width), int(capture.height),
+                                 qsizetype(capture.stride), imageFormat(capture.format))
+                              .copy()
+                              .convertToFormat(QImage::Format_RGB32);
+                if (capture.yInverted)
+                    picture = picture.mirrored();
+            }
+        }
+    }
+    zwlr_screencopy_frame_v1_destroy(frame);
+    return picture;
+}
+
+} // namespace tirvane

@@ -1,0 +1,91 @@
+"""The Debian package: its relations, and the program it installs started by name under X.
+
+    python3 test_package.py --binary build/src/tirvane --cpack cpack --build-dir build
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import e2e_case
+from e2e_case import TirvaneCase
+from x11session import App, HEIGHT, WIDTH
+
+
+class Package(TirvaneCase):
+    cpack = None
+    build_dir = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="tirvane-package-")
+        built = subprocess.run([cls.cpack, "-G", "DEB", "-B", cls.scratch],
+                               cwd=cls.build_dir, stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=240)
+        debs = [name for name in os.listdir(cls.scratch) if name.endswith(".deb")]
+        if built.returncode != 0 or len(debs) != 1:
+            raise AssertionError(f"cpack made {debs}:\n{built.stdout.decode(errors='replace')}")
+        cls.deb = os.path.join(cls.scratch, debs[0])
+        cls.root = os.path.join(cls.scratch, "root")
+        subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+        super().setUpClass()
+
+    @classmethod
+    def tearDownClass(cls):
+        super().tearDownClass()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def field(self, name):
+        done = subprocess.run(["dpkg-deb", "-f", self.deb, name], check=True,
+                              stdout=subprocess.PIPE)
+        return [alternatives.strip() for alternatives in done.stdout.decode().split(",")
+                if alternatives.strip()]
+
+    def test_relations(self):
+        # (field, a package that must be named there, why)
+        cases = [
+            ("Depends", "libqt6widgets6", "the binary links Qt Widgets"),
+            ("Depends", "libc6", "the binary links the C library"),
+            ("Depends", "qt6-wayland", "Qt loads the Wayland platform plugin at run time"),
+            ("Recommends", "fonts-ipafont-gothic", "the menu is in Japanese"),
+        ]
+        for field, package, why in cases:
+            with self.subTest(field=field, package=package):
+                names = [alt.split()[0] for entry in self.field(field)
+                         for alt in entry.split("|")]
+                self.assertIn(package, names, f"{field} should name {package}: {why}")
+
+    def test_installed_program_starts_by_name(self):
+        s = self.session
+        # No platform named: with the Wayland plugin installed beside X11's, Qt must still
+        # pick X11 when there is no Wayland display.
+        env = {k: v for k, v in s.app_env.items() if k != "QT_QPA_PLATFORM"}
+        env["PATH"] = os.path.join(self.root, "usr", "bin") + os.pathsep \
+            + s.app_env.get("PATH", "/usr/bin:/bin")
+        self.app = App(s, "tirvane", os.path.join(s.scratch, "tirvane-package.log"), env)
+        self.addCleanup(self._finish_app, self.app)
+        self.assertEqual(os.path.realpath(f"/proc/{self.app.pid}/exe"),
+                         os.path.realpath(os.path.join(self.root, "usr", "bin", "tirvane")),
+                         "PATH should have found the packaged program")
+        window = self.app.wait_mapped()
+        start = self.stable()
+        self.assertEqual(s.root_geometry(window), (0, 0, WIDTH, HEIGHT))
+        self.assertEqual(start, s.background, "the screen should look unchanged at start")
+        s.xdo("mousemove 300 200", "mousedown 1", "mouseup 1")
+        self.expect_changes(start, self.squares((300, 200)), "press at (300, 200)")
+        self.type_menu_keys(["x"])
+        self.assertEqual(self.app.wait_exit(5), 0, "the exit command should give code 0")
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--cpack", required=True)
+    parser.add_argument("--build-dir", required=True)
+    args, rest = parser.parse_known_args()
+    Package.cpack, Package.build_dir = args.cpack, os.path.abspath(args.build_dir)
+    sys.argv = [sys.argv[0]] + rest
+    e2e_case.main()

@@ -1,0 +1,181 @@
+"""Natively on Wayland (headless sway): the overlay, drawing, the menu, the chooser, closing."""
+
+import os
+
+from e2e_case import TirvaneCase, main
+from waylandproxy import GlobalHidingProxy
+from waylandsession import WaylandSession
+from x11session import App, HEIGHT, WIDTH, bbox, components, poll
+
+
+class Wayland(TirvaneCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = WaylandSession(cls.mode, cls.artifacts).start()
+
+    def launch(self, env=None, seen_as=None):
+        """As on X, but the start shot waits until sway shows the window full-screen.
+
+        Qt maps the window before the compositor has made it full-screen, and until then
+        sway shows the desktop around and behind it whatever the window does.
+        """
+        s = self.session
+        log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
+        self.app = App(s, self.binary, log, env)
+        self.addCleanup(self._finish_app, self.app)
+        if seen_as:
+            s.pid_seen_as[self.app.pid] = seen_as
+        self.app.wait_mapped()
+        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {})
+                             .get("fullscreen_mode") == 1, 5),
+                        "the window never became full-screen")
+        return self.stable()
+
+    def log_text(self):
+        with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def test_full_screen_overlay_shows_desktop(self):
+        start = self.launch()
+        s = self.session
+        view = s.viewable_window_of(self.app.pid)
+        self.assertEqual(view.get("shell"), "xdg_shell", "the program should be a Wayland client")
+        self.assertEqual(view.get("app_id"), "org.ostrelka.Tirvane")
+        self.assertEqual(view.get("fullscreen_mode"), 1, "the window should be full-screen")
+        self.assertEqual(s.root_geometry(view), (0, 0, WIDTH, HEIGHT))
+        if start != s.background:
+            self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
+                                             "screen after start"))
+        self.assertEqual(self.log_text(), "", "nothing to report on a compositor that allows all")
+
+    def test_without_reading_the_screen_says_so_and_still_draws(self):
+        # The same compositor, but the program cannot see its screen-copy protocol.
+        s = self.session
+        proxy = GlobalHidingProxy(s.wayland_display, os.path.join(s.scratch, "no-screencopy"),
+                                  {"zwlr_screencopy_manager_v1"})
+        self.addCleanup(proxy.close)
+        # sway knows a client by the process at the other end of its socket: the proxy's.
+        self.launch(dict(s.app_env, WAYLAND_DISPLAY=proxy.path), seen_as=os.getpid())
+        # sway shows black behind a see-through full-screen window.
+        before = s.wait_for(lambda shot: shot.pixel(WIDTH // 2, HEIGHT // 2) == (0, 0, 0), 5)
+        self.assertIsNotNone(before, "sway never showed its black behind the window")
+        before = self.stable()
+        lines = self.log_text().splitlines()
+        self.assertEqual(len(lines), 1, f"one line on standard error, not {lines}")
+        self.assertRegex(lines[0], r"^tirvane: .*read the screen")
+        s.xdo("mousemove 300 200", "mousedown 1", "mousemove 320 200", "mouseup 1")
+        after = self.expect_changes(before, self.squares((300, 200), (320, 200)),
+                                    "drag of two reports")
+        s.save(after, "see-through")
+
+    def test_every_report_stamps_one_square(self):
+        columns, rows, step, x0, y0 = 20, 5, 12, 200, 150
+        points = []
+        for r in range(rows):
+            cols = range(columns) if r % 2 == 0 else reversed(range(columns))
+            points += [(x0 + step * c, y0 + step * r) for c in cols]
+        before = self.launch()
+        self.session.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
+                         *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
+        after = self.expect_changes(before, self.squares(*points),
+                                    f"{len(points)} pointer reports")
+        self.assertEqual(components(before.diff(after)), len(points))
+        # Clipped at the edge of the output, as on X.
+        before = after
+        self.session.xdo(f"mousemove {WIDTH - 2} {HEIGHT - 3}", "mousedown 1", "mouseup 1")
+        self.expect_changes(before, self.squares((WIDTH - 2, HEIGHT - 3)), "press at the corner")
+
+    def test_menu_opens_at_pointer_and_escape_restores(self):
+        self.launch()
+        s = self.session
+        start = self.stable()
+        s.xdo("mousemove 420 320", "mousedown 1", "mouseup 1")
+        self.expect_changes(start, self.squares((420, 320)), "square before the menu")
+        before, with_menu, box = self.open_menu_at(400, 300)
+        s.save(with_menu, "menu-open")
+        self.assertTrue(0 <= box[0] - 400 <= 3 and 0 <= box[1] - 300 <= 3,
+                        f"menu box {box} should start at the pointer (400, 300)")
+        self.assertTrue(box[2] - box[0] >= 60 and box[3] - box[1] >= 40, f"menu box {box}")
+        s.xdo("key Escape")
+        self.assert_screen(before, "screen after Escape")
+
+    def test_colour_and_size_commands(self):
+        # (menu keys, square size, colour): lime, then the thickest size, then red again.
+        cases = [(["y", "w"], 5, (0, 255, 0)), (["z", "b"], 20, (0, 255, 0)),
+                 (["y", "t"], 20, (255, 0, 0))]
+        self.launch()
+        for i, (keys, size, rgb) in enumerate(cases):
+            with self.subTest(keys=keys):
+                before = self.choose(keys)
+                x, y = 100 + 60 * i, 600
+                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
+                self.expect_changes(before, self.squares((x, y, size, rgb)),
+                                    f"square after {keys}")
+
+    def test_colour_chooser_opens_and_cancel_restores(self):
+        self.launch()
+        s = self.session
+        windows_before = s.viewable_toplevels()
+        before = self.type_menu_keys(["y", "c"])
+        # The menu goes before the dialog comes, so the screen alone cannot say when it is up.
+        new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
+        self.assertTrue(new_windows, "the colour chooser should be a window of its own")
+        with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable(), 5)
+        self.assertIsNotNone(with_dialog, "the colour chooser never showed")
+        box = bbox(list(before.diff(with_dialog)))
+        s.save(with_dialog, "colour-chooser")
+        self.assertTrue(box[2] - box[0] >= 200 and box[3] - box[1] >= 150, f"dialog box {box}")
+        # sway leaves the keyboard with a full-screen window when a dialog of it opens; a
+        # click on the dialog's title bar gives the dialog the keys, as a user would.
+        dialog = s.window_by_id(new_windows.pop())
+        x, y, width, _ = s.root_geometry(dialog)
+        s.xdo(f"mousemove {x + width // 2} {y - 8}", "click 1")
+        s.xdo("key Escape")
+        self.assert_screen(before, "screen after cancelling the colour chooser")
+        s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
+        self.expect_changes(before, self.squares((140, 650)), "square after cancel keeps red")
+
+    def test_exit_command_ends_program(self):
+        self.launch()
+        self.type_menu_keys(["x"])
+        self.assertEqual(self.app.wait_exit(5), 0, "exit command should end with code 0")
+        self.assert_screen(self.session.background, "screen after exit")
+
+    def test_compositor_close_request_ends_program(self):
+        self.launch()
+        self.session.swaymsg(f"[pid={self.app.pid}] kill")
+        self.assertEqual(self.app.wait_exit(5), 0, "a close request should end with code 0")
+        self.assert_screen(self.session.background, "screen after the close request")
+
+
+class RefusedFullScreen(TirvaneCase):
+    """A compositor that keeps the window floating at a size of its own choosing."""
+
+    @classmethod
+    def setUpClass(cls):
+        rule = ('for_window [app_id="org.ostrelka.Tirvane"] fullscreen disable, '
+                'floating enable, resize set 640 400, move position 100 100')
+        cls.session = WaylandSession(cls.mode, cls.artifacts, [rule]).start()
+
+    def test_says_so_and_still_draws(self):
+        s = self.session
+        self.app = App(s, self.binary, os.path.join(s.scratch, "tirvane-refused.log"))
+        self.addCleanup(self._finish_app, self.app)
+        self.app.wait_mapped()
+        settled = poll(lambda: s.root_geometry(self.app.window) == (100, 100, 640, 400), 5)
+        self.assertTrue(settled, f"sway put the window at {s.root_geometry(self.app.window)}")
+        before = self.stable()
+        s.xdo("mousemove 150 170", "mousedown 1", "mousemove 170 170", "mouseup 1")
+        after = self.expect_changes(before, self.squares((150, 170), (170, 170)),
+                                    "drag of two reports in the smaller window")
+        s.save(after, "refused-full-screen")
+        # The program speaks up once the user draws, when the compositor has long settled.
+        with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+        self.assertEqual(len(lines), 1, f"one line on standard error, not {lines}")
+        self.assertRegex(lines[0], r"^tirvane: .*cover")
+
+
+if __name__ == "__main__":
+    main(default_mode="sway", modes=["sway"])

@@ -1,0 +1,314 @@
+"""A private headless sway session for driving tirvane on Qt's Wayland platform.
+
+The same interface as x11session.Session, so the checks of e2e_case run unchanged:
+screenshots come from grim, input from the wlinput helper (a virtual pointer and keyboard),
+windows from sway's tree over its IPC socket.
+"""
+
+import array
+import json
+import os
+import pwd
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from x11session import HEIGHT, WIDTH, Shot, poll
+
+# sway will not run as root; any unprivileged account will do.
+COMPOSITOR_USER = "nobody"
+OUTPUT = "HEADLESS-1"
+CURSOR_NAMES = ["default", "left_ptr", "arrow", "top_left_arrow", "text", "xterm", "pointer",
+                "hand1", "hand2", "watch", "wait", "progress", "left_ptr_watch", "cross",
+                "crosshair", "not-allowed", "forbidden", "size_all", "all-scroll", "ibeam",
+                "n-resize", "s-resize", "e-resize", "w-resize", "ns-resize", "ew-resize",
+                "nesw-resize", "nwse-resize", "sb_h_double_arrow", "sb_v_double_arrow",
+                "top_side", "bottom_side", "left_side", "right_side", "top_left_corner",
+                "top_right_corner", "bottom_left_corner", "bottom_right_corner", "grabbing",
+                "closedhand", "openhand", "dnd-none", "whats_this", "help", "split_h",
+                "split_v", "col-resize", "row-resize", "move", "fleur"]
+
+
+def busy_picture():
+    """Tiles with diagonal stripes, no channel at 0 or 255, as the X sessions show."""
+    pixels = array.array("I")
+    stripe = [((k * 4) % 29, (k * 7) % 29, (k * 11) % 29) for k in range(8)]
+    for y in range(HEIGHT):
+        row = [0] * WIDTH
+        for x in range(WIDTH):
+            tile = (x // 32) * 7 + (y // 32) * 13
+            r, g, b = 24 + tile * 37 % 170, 24 + tile * 53 % 170, 24 + tile * 71 % 170
+            sr, sg, sb = stripe[(x + y) % 8]
+            row[x] = ((r + sr) << 16) | ((g + sg) << 8) | (b + sb)
+        pixels.extend(row)
+    return Shot(WIDTH, HEIGHT, pixels)
+
+
+def write_blank_cursor_theme(folder):
+    """An Xcursor theme whose every cursor is one transparent pixel.
+
+    The headless output draws the pointer into the picture grim reads; an invisible one
+    keeps screenshots to what the programs draw.
+    """
+    cursors = os.path.join(folder, "blank", "cursors")
+    os.makedirs(cursors, exist_ok=True)
+    image = struct.pack("<9I", 36, 0xFFFD0002, 1, 1, 1, 1, 0, 0, 0) + struct.pack("<I", 0)
+    data = b"Xcur" + struct.pack("<3I", 16, 0x10000, 1) \
+        + struct.pack("<3I", 0xFFFD0002, 1, 16 + 12) + image
+    with open(os.path.join(cursors, "default"), "wb") as f:
+        f.write(data)
+    for name in CURSOR_NAMES[1:]:
+        os.symlink("default", os.path.join(cursors, name))
+    with open(os.path.join(folder, "blank", "index.theme"), "w") as f:
+        f.write("[Icon Theme]\nName=blank\n")
+
+
+class WaylandSession:
+    """One headless sway with a busy wallpaper, a blank cursor and virtual input."""
+
+    def __init__(self, mode="sway", artifacts=None, extra_config=()):
+        self.mode = mode
+        self.extra_config = list(extra_config)
+        self.scratch = tempfile.mkdtemp(prefix="tirvane-e2e-wayland-")
+        os.chmod(self.scratch, 0o755)
+        self.artifacts = artifacts or os.path.join(self.scratch, "shots")
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.procs = []
+        self.input = None
+        self.background = None
+        # Process id of a program -> the one sway sees, for programs it reaches through a proxy.
+        self.pid_seen_as = {}
+
+    # ----- start-up -------------------------------------------------------------------
+    def start(self):
+        try:
+            self._start_sway()
+            self._make_homes()
+            self._start_input()
+            self.background = self.wait_stable(timeout=10)
+            if self.background is None:
+                raise AssertionError("screen never became stable after start-up")
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _start_sway(self):
+        user = pwd.getpwnam(COMPOSITOR_USER)
+        runtime = os.path.join(self.scratch, "sway-runtime")
+        os.makedirs(runtime, mode=0o700)
+        os.chown(runtime, user.pw_uid, user.pw_gid)
+        wallpaper = busy_picture().save_png(os.path.join(self.scratch, "wallpaper.png"))
+        os.chmod(wallpaper, 0o644)
+        write_blank_cursor_theme(os.path.join(self.scratch, "icons"))
+        config = os.path.join(self.scratch, "sway.conf")
+        with open(config, "w") as f:
+            f.write(f"output {OUTPUT} resolution {WIDTH}x{HEIGHT} position 0 0 "
+                    f"bg {wallpaper} stretch\n"
+                    "seat seat0 xcursor_theme blank 24\n"
+                    "default_border none\n"
+                    "default_floating_border normal\n"
+                    "focus_follows_mouse no\n"
+                    + "".join(line + "\n" for line in self.extra_config))
+        os.chmod(config, 0o644)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.scratch,
+               "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
+               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+               "XCURSOR_PATH": os.path.join(self.scratch, "icons"), "LANG": "C.UTF-8"}
+        log = open(os.path.join(self.scratch, "sway.log"), "wb")
+        proc = subprocess.Popen(["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}",
+                                 "--clear-groups", "sway", "-c", config], env=env, stdout=log,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+        log.close()
+        self.procs.append(proc)
+
+        def sockets():
+            if proc.poll() is not None:
+                raise AssertionError(f"sway exited with code {proc.returncode}; "
+                                     f"log {os.path.join(self.scratch, 'sway.log')}")
+            names = os.listdir(runtime)
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            wayland = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
+            return (os.path.join(runtime, wayland[0]), os.path.join(runtime, ipc[0])) \
+                if ipc and wayland else None
+        found = poll(sockets, 10, 0.02)
+        if not found:
+            raise AssertionError("sway made no Wayland or IPC socket within 10 s")
+        self.wayland_display, self.swaysock = found
+        if not poll(lambda: self._outputs_ready(), 10, 0.05):
+            raise AssertionError(f"sway never showed {OUTPUT} at {WIDTH}x{HEIGHT}")
+
+    def _outputs_ready(self):
+        try:
+            outputs = self.swaymsg("-t", "get_outputs")
+        except AssertionError:
+            return False
+        return any(o["name"] == OUTPUT and o["rect"]["width"] == WIDTH for o in outputs)
+
+    def _make_homes(self):
+        def private(name):
+            path = os.path.join(self.scratch, name)
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            os.chmod(path, 0o700)
+            return path
+
+        base = {k: v for k, v in os.environ.items()
+                if k not in ("DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
+                             "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "QT_SCALE_FACTOR",
+                             "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "XCURSOR_THEME", "XCURSOR_SIZE", "XCURSOR_PATH")}
+        base.update(WAYLAND_DISPLAY=self.wayland_display, LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                    XCURSOR_PATH=os.path.join(self.scratch, "icons"), XCURSOR_THEME="blank",
+                    XCURSOR_SIZE="24")
+        self.helper_env = dict(base, HOME=private("helper-home"),
+                               XDG_RUNTIME_DIR=private("helper-runtime"),
+                               SWAYSOCK=self.swaysock)
+        self.app_home = private("home")
+        # No QT_QPA_PLATFORM: with WAYLAND_DISPLAY set, Qt picks Wayland by itself.
+        self.app_env = dict(base, HOME=self.app_home,
+                            XDG_CONFIG_HOME=private("home/.config"),
+                            XDG_CACHE_HOME=private("cache"),
+                            XDG_RUNTIME_DIR=private("runtime"))
+
+    def _start_input(self):
+        helper = os.environ.get("TIRVANE_WLINPUT")
+        if not helper:
+            raise AssertionError("set TIRVANE_WLINPUT to the wlinput helper")
+        log = open(os.path.join(self.scratch, "wlinput.log"), "wb")
+        self.input = subprocess.Popen([helper, str(WIDTH), str(HEIGHT)], env=self.helper_env,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=log)
+        log.close()
+        self.procs.append(self.input)
+        # The seat gains its pointer and keyboard now; clients bind them as they start.
+        self.xdo("mousemove 1 1")
+        if not poll(lambda: self._seat_has_devices(), 10, 0.05):
+            raise AssertionError("the virtual pointer and keyboard never joined the seat")
+
+    def _seat_has_devices(self):
+        seats = self.swaymsg("-t", "get_seats")
+        return seats and seats[0].get("capabilities", 0) & 3 == 3
+
+    # ----- shutting down --------------------------------------------------------------
+    def stop(self):
+        if self.input and self.input.poll() is None:
+            self.input.stdin.close()
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in reversed(self.procs):
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        self.procs = []
+        if not os.environ.get("TIRVANE_E2E_KEEP"):
+            keep_shots = os.path.isdir(self.artifacts) and os.listdir(self.artifacts) \
+                and self.artifacts.startswith(self.scratch)
+            if not keep_shots:
+                shutil.rmtree(self.scratch, ignore_errors=True)
+
+    # ----- the compositor -------------------------------------------------------------
+    def swaymsg(self, *args):
+        done = subprocess.run(["swaymsg", "-s", self.swaysock, "-r", *args],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+        if done.returncode != 0:
+            raise AssertionError(f"swaymsg {' '.join(args)} failed: "
+                                 f"{done.stderr.decode(errors='replace')}")
+        return json.loads(done.stdout)
+
+    # ----- looking at the screen ------------------------------------------------------
+    def shot(self):
+        done = subprocess.run(["grim", "-t", "ppm", "-"], env=self.helper_env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
+        if done.returncode != 0:
+            raise AssertionError(f"grim failed: {done.stderr.decode(errors='replace')}")
+        data = done.stdout
+        # P6, width, height and maximum value, each ended by one blank.
+        fields, pos = [], 0
+        while len(fields) < 4:
+            end = pos
+            while data[end:end + 1] not in (b" ", b"\n", b"\t", b"\r"):
+                end += 1
+            if end > pos:
+                fields.append(data[pos:end])
+            pos = end + 1
+        width, height = int(fields[1]), int(fields[2])
+        rgb = data[pos:pos + width * height * 3]
+        raw = bytearray(width * height * 4)
+        raw[0::4], raw[1::4], raw[2::4] = rgb[2::3], rgb[1::3], rgb[0::3]
+        pixels = array.array("I")
+        pixels.frombytes(bytes(raw))
+        if sys.byteorder != "little":
+            pixels.byteswap()
+        return Shot(width, height, pixels)
+
+    def wait_stable(self, timeout=5, quiet=0.15):
+        """The screen once it has not changed for `quiet` seconds, or None."""
+        deadline = time.monotonic() + timeout
+        last = self.shot()
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.015)
+            current = self.shot()
+            if current == last:
+                if time.monotonic() - since >= quiet:
+                    return current
+            else:
+                last, since = current, time.monotonic()
+        return None
+
+    def wait_for(self, predicate, timeout=5):
+        """The first screenshot for which predicate(shot) holds, or None."""
+        deadline = time.monotonic() + timeout
+        while True:
+            current = self.shot()
+            if predicate(current):
+                return current
+            if time.monotonic() >= deadline:
+                return None
+            time.sleep(0.01)
+
+    def save(self, shot, name):
+        return shot.save_png(os.path.join(self.artifacts, f"{self.mode}-{name}.png"))
+
+    # ----- windows --------------------------------------------------------------------
+    def _views(self):
+        def walk(node):
+            if node.get("pid") is not None:
+                yield node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                yield from walk(child)
+        yield from walk(self.swaymsg("-t", "get_tree"))
+
+    def viewable_window_of(self, pid):
+        pid = self.pid_seen_as.get(pid, pid)
+        for view in self._views():
+            if view["pid"] == pid and view.get("visible"):
+                return view
+        return None
+
+    def viewable_toplevels(self):
+        return {view["id"] for view in self._views() if view.get("visible")}
+
+    def window_by_id(self, view_id):
+        return next((v for v in self._views() if v["id"] == view_id), None)
+
+    def root_geometry(self, window):
+        view = self.window_by_id(window["id"]) or window
+        rect = view["rect"]
+        return (rect["x"], rect["y"], rect["width"], rect["height"])
+
+    # ----- input ----------------------------------------------------------------------
+    def xdo(self, *commands):
+        """Send xdotool-like commands and wait until the compositor has handled them."""
+        self.input.stdin.write(("\n".join(commands) + "\nsync\n").encode())
+        self.input.stdin.flush()
+        answer = self.input.stdout.readline()
+        if answer.strip() != b"ok":
+            raise AssertionError(f"wlinput failed on {commands}; log "
+                                 f"{os.path.join(self.scratch, 'wlinput.log')}")
