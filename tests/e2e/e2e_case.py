@@ -45,6 +45,10 @@ class TirvaneCase(unittest.TestCase):
         app.stop()
         # The next test's start shot must not catch this window on its way out.
         self.session.wait_for(lambda shot: shot == self.session.background, timeout=3)
+        report = app.sanitizer_report()
+        if report:
+            self.fail(f"the sanitizer reported a fault in the program (log {app.log_path}):\n"
+                      + report)
 
     def stable(self):
         shot = self.session.wait_stable()

@@ -23,6 +23,7 @@ import zlib
 
 try:
     from Xlib import X, Xatom, display as xdisplay
+    from Xlib.protocol import event as xevent
     from Xlib.error import DisplayError, DisplayConnectionError
 except ImportError:  # pragma: no cover - depends on the interpreter found first in PATH
     # A Python from pyenv or a virtualenv often lacks the distribution's python3-xlib.
@@ -199,7 +200,28 @@ class App:
         except subprocess.TimeoutExpired:
             return None
 
+    def request_close(self):
+        """Ask the window to close, as a window manager's close button does."""
+        d = self.session.display
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        message = xevent.ClientMessage(
+            window=self.window, client_type=protocols,
+            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(message, event_mask=X.NoEventMask)
+        d.flush()
+
     def stop(self):
+        """End the program, by closing its window when it has one.
+
+        A program that ends on its own runs its exit path, and a sanitizer build then
+        checks for leaks; a signal would skip both.
+        """
+        if self.proc.poll() is None and self.window is not None:
+            try:
+                self.request_close()
+                self.proc.wait(15)
+            except Exception:
+                pass
         if self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -208,6 +230,16 @@ class App:
                 self.proc.kill()
                 self.proc.wait()
         self._log.close()
+
+    def sanitizer_report(self):
+        """What AddressSanitizer, LeakSanitizer or UBSan wrote to the log, or ''."""
+        with open(self.log_path, "rb") as f:
+            text = f.read().decode(errors="replace")
+        for marker in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
+            at = text.find(marker)
+            if at >= 0:
+                return text[max(0, text.rfind("\n", 0, at)):][:6000]
+        return ""
 
 
 class Session:
