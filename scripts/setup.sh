@@ -7,7 +7,7 @@ purpose=${1:-run}
 
 build=(cmake ninja-build g++ qt6-base-dev libgl-dev libx11-dev fontconfig)
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox imagemagick python3
-       python3-xlib desktop-file-utils appstream binutils-mingw-w64-x86-64 clang-format)
+       python3-xlib strace desktop-file-utils appstream binutils-mingw-w64-x86-64 clang-format)
 
 wanted=("${build[@]}")
 [ "$purpose" = test ] && wanted+=("${tests[@]}")

@@ -30,11 +30,11 @@ class TirvaneCase(unittest.TestCase):
         cls.session.stop()
 
     # ----- program lifecycle ----------------------------------------------------------
-    def launch(self):
+    def launch(self, env=None, wrapper=()):
         """Start tirvane, wait for its window and a still screen; return the start shot."""
         s = self.session
         log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
-        self.app = App(s, self.binary, log)
+        self.app = App(s, self.binary, log, env, wrapper)
         self.addCleanup(self._finish_app, self.app)
         self.app.wait_mapped()
         start = s.wait_stable(timeout=10)

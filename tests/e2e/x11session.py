@@ -147,7 +147,7 @@ def square_pixels(x, y, size, rgb, width=WIDTH, height=HEIGHT):
 
 
 def tree_digest(root):
-    """Every entry below root with its kind, mode and content hash, to spot any write."""
+    """Every entry below root with kind, mode, size, mtime and content, to spot any write."""
     entries = {}
     for folder, dirs, files in os.walk(root):
         for name in dirs + files:
@@ -157,12 +157,12 @@ def tree_digest(root):
             if stat.S_ISLNK(st.st_mode):
                 entries[rel] = ("link", os.readlink(path))
             elif stat.S_ISDIR(st.st_mode):
-                entries[rel] = ("dir", stat.S_IMODE(st.st_mode))
+                entries[rel] = ("dir", stat.S_IMODE(st.st_mode), st.st_mtime_ns)
             else:
                 with open(path, "rb") as f:
                     content = f.read()
                 # Small files keep their text so a failure can show what was written.
-                entries[rel] = ("file", stat.S_IMODE(st.st_mode), st.st_size,
+                entries[rel] = ("file", stat.S_IMODE(st.st_mode), st.st_size, st.st_mtime_ns,
                                 content if len(content) <= 4096
                                 else hashlib.sha256(content).hexdigest())
     return entries
@@ -171,17 +171,28 @@ def tree_digest(root):
 class App:
     """One running tirvane process."""
 
-    def __init__(self, session, binary, log_path):
+    def __init__(self, session, binary, log_path, env=None, wrapper=()):
+        """Start the program, under `wrapper` (a command such as strace) when one is given."""
         self.session = session
         self.log_path = log_path
         self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([binary], env=session.app_env, stdout=self._log,
-                                     stderr=subprocess.STDOUT, cwd=session.app_home)
+        self.proc = subprocess.Popen([*wrapper, binary], env=env or session.app_env,
+                                     stdout=self._log, stderr=subprocess.STDOUT,
+                                     cwd=session.app_home)
+        self.wrapped = bool(wrapper)
         self.window = None
 
     @property
     def pid(self):
-        return self.proc.pid
+        """The program's own process id, also when it runs under a wrapper."""
+        if not self.wrapped:
+            return self.proc.pid
+        try:
+            with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children") as f:
+                children = f.read().split()
+        except OSError:
+            return None
+        return int(children[0]) if children else None
 
     def wait_mapped(self, timeout=10):
         def found():
@@ -223,6 +234,10 @@ class App:
             except Exception:
                 pass
         if self.proc.poll() is None:
+            # A wrapper that is told to stop may leave the program running on its own.
+            program = self.pid
+            if self.wrapped and program:
+                os.kill(program, signal.SIGTERM)
             self.proc.send_signal(signal.SIGTERM)
             try:
                 self.proc.wait(3)
@@ -330,6 +345,7 @@ class Session:
         self.app_env = dict(base, HOME=self.app_home,
                             XDG_CONFIG_HOME=private("home/.config"),
                             XDG_CACHE_HOME=private("cache"),
+                            XDG_DATA_HOME=private("data"),
                             XDG_RUNTIME_DIR=private("runtime"),
                             QT_QPA_PLATFORM="xcb")
 
