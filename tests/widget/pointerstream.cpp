@@ -35,7 +35,7 @@ int coordinate(CaseRandom &random, int extent, int previous)
     if (roll < 55)
         return (random.percent(50) ? 0 : extent) + random.between(-24, 24);
     if (roll < 75)
-        return std::clamp(previous + random.between(-30, 30), -32768, 32767);
+        return std::clamp(previous + random.between(-12, 12), -32768, 32767);
     if (roll < 88)
         return random.between(-2000, extent + 2000);
     if (roll < 92)
@@ -83,6 +83,12 @@ QList<PointerReport> StreamWriter::write(int length)
     m_pos = {m_window.width() / 2, m_window.height() / 2};
     mouse(PointerReport::Kind::Move, Qt::NoButton, reportsApart);
     while (m_reports.size() < length) {
+        // Between strokes the pen often changes, so that squares of every size and colour
+        // meet the edges and each other.
+        if (m_buttons == Qt::NoButton && m_random.percent(15)) {
+            changePen();
+            continue;
+        }
         const int roll = m_random.between(0, 99);
         if (roll < 50)
             move();
@@ -153,7 +159,7 @@ void StreamWriter::press()
 void StreamWriter::release()
 {
     const Qt::MouseButtons others = m_buttons & ~Qt::MouseButtons(Qt::LeftButton);
-    if (others == Qt::NoButton && !(m_buttons.testFlag(Qt::LeftButton) && m_random.percent(40)))
+    if (others == Qt::NoButton && !(m_buttons.testFlag(Qt::LeftButton) && m_random.percent(30)))
         return move();
     Qt::MouseButton button = Qt::LeftButton;
     while (others != Qt::NoButton && !others.testFlag(button))

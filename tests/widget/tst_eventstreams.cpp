@@ -4,6 +4,7 @@
 #include "referencemodel.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QStyleHints>
 #include <QTest>
@@ -76,6 +77,7 @@ private Q_SLOTS:
 private:
     QString play(const PointerReport &report, int start);
     QString closeMenu();
+    void keepPictures(quint64 caseNumber, const QImage &expected) const;
 
     std::unique_ptr<FormFixture> m_fixture;
 };
@@ -145,6 +147,8 @@ void TestEventStreams::windowFollowsTheRule()
         QVERIFY2(difference.isEmpty(), failure(index, difference).constData());
     }
     QTest::lastMouseTimestamp = start + stream.last().time + 10000;
+    if (tracing)
+        keepPictures(caseNumber, model.picture());
     // A stream that never draws would agree with any window.
     QVERIFY2(model.squares() > 0,
              failure(stream.size() - 1, QStringLiteral("no square")).constData());
@@ -152,6 +156,15 @@ void TestEventStreams::windowFollowsTheRule()
     QVERIFY2(difference.isEmpty(),
              failure(stream.size() - 1, QStringLiteral("after the whole stream, ") + difference)
                  .constData());
+}
+
+// A replay leaves both pictures behind, to be looked at side by side.
+void TestEventStreams::keepPictures(quint64 caseNumber, const QImage &expected) const
+{
+    const QString stem = QDir::temp().filePath(QStringLiteral("tirvane-case-%1-").arg(caseNumber));
+    m_fixture->picture().save(stem + QStringLiteral("window.png"));
+    expected.save(stem + QStringLiteral("model.png"));
+    qInfo("pictures: %swindow.png and %smodel.png", qPrintable(stem), qPrintable(stem));
 }
 
 QString TestEventStreams::play(const PointerReport &report, int start)
