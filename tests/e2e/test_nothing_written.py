@@ -113,7 +113,8 @@ class NothingWritten(TirvaneCase):
             self.choose(keys)
         for answer in ("Return", "Escape"):  # the chooser confirmed, then cancelled
             before = self.type_menu_keys(["y", "c"])
-            self.wait_change(before, f"colour chooser opening, to be closed with {answer}")
+            shot, _ = self.wait_change(before, f"colour chooser opening, to be closed with {answer}")
+            s.save(shot, f"nothing-written-chooser-{answer}")
             s.xdo(f"key {answer}")
             self.assert_screen(before, f"screen after the colour chooser closed with {answer}")
         self.type_menu_keys(["x"])

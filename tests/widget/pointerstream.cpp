@@ -25,8 +25,8 @@ constexpr std::array modifierKeys {ModifierKey {Qt::ShiftModifier, Qt::Key_Shift
                                    ModifierKey {Qt::MetaModifier, Qt::Key_Meta},
                                    ModifierKey {Qt::KeypadModifier, Qt::Key_unknown}};
 
-// Half of all positions fall inside the window or within a square's reach of its edges; the
-// rest wander off as far as a 16-bit pointer report can say.
+// Three positions in four lie inside the window, within a square's reach of its edges or a
+// few pixels from the last one; the rest wander off as far as a 16-bit pointer report goes.
 int coordinate(CaseRandom &random, int extent, int previous)
 {
     const int roll = random.between(0, 99);
@@ -72,8 +72,8 @@ private:
     CaseRandom m_random;
     QSize m_window;
     QPoint m_pos;
-    Qt::MouseButtons m_buttons;
-    Qt::KeyboardModifiers m_modifiers;
+    Qt::MouseButtons m_buttons = Qt::NoButton;
+    Qt::KeyboardModifiers m_modifiers = Qt::NoModifier;
     int m_time = 0;
     QList<PointerReport> m_reports;
 };
