@@ -10,7 +10,7 @@ purpose=${1:-run}
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libx11-dev
        libxcb-shm0-dev libwayland-dev fontconfig)
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
-       imagemagick python3 python3-xlib desktop-file-utils appstream
+       imagemagick python3 python3-xlib strace desktop-file-utils appstream
        binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev)
 
 bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev)

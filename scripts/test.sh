@@ -21,6 +21,9 @@ echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRVANE_WERROR=ON \
       -DTIRVANE_SANITIZE=ON -DTIRVANE_REQUIRE_E2E=ON
 cmake --build build/sanitize -j "$jobs"
-# Leaks are not checked yet: Qt and fontconfig keep caches for the life of the process.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# Leaks are checked in every test binary and, through the end-to-end tests, in the program
+# itself; tests/lsan.supp lists the few that are proven to belong to system libraries.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure

@@ -12,6 +12,61 @@
 
 namespace tirvane {
 
+namespace {
+
+constexpr char runtimeVariable[] = "XDG_RUNTIME_DIR";
+constexpr char tempVariable[] = "TMPDIR";
+// A temporary folder in which nothing can be created: /dev/null is no folder.
+constexpr char nowhereToCreate[] = "/dev/null";
+
+QtMessageHandler handlerBeforeStartUp = nullptr;
+
+void dropRuntimeFolderComplaints(QtMsgType type, const QMessageLogContext &context,
+                                 const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: ")))
+        return;
+    if (handlerBeforeStartUp)
+        handlerBeforeStartUp(type, context, message);
+}
+
+// The application object's start-up looks for a sandbox marker in the user's runtime folder.
+// With XDG_RUNTIME_DIR unset, Qt makes one up as runtime-<user> in the temporary folder,
+// creates it and warns about it. With no runtime folder there is no marker to find, and Qt
+// reaches that answer without creating anything when the temporary folder it would use
+// cannot hold one. Only the start-up sees the stand-in: it is taken back before anything
+// else runs, so nothing the program starts later inherits it.
+struct TempFolder {
+    bool covered = false;
+    bool wasSet = false;
+    QByteArray value;
+};
+
+TempFolder coverMissingRuntimeFolder()
+{
+    TempFolder saved {.wasSet = qEnvironmentVariableIsSet(tempVariable),
+                      .value = qgetenv(tempVariable)};
+    if (!qEnvironmentVariableIsEmpty(runtimeVariable))
+        return saved;
+    saved.covered = true;
+    qputenv(tempVariable, nowhereToCreate);
+    handlerBeforeStartUp = qInstallMessageHandler(dropRuntimeFolderComplaints);
+    return saved;
+}
+
+void uncoverRuntimeFolder(const TempFolder &saved)
+{
+    if (!saved.covered)
+        return;
+    qInstallMessageHandler(handlerBeforeStartUp);
+    if (saved.wasSet)
+        qputenv(tempVariable, saved.value);
+    else
+        qunsetenv(tempVariable);
+}
+
+} // namespace
+
 QImage programIcon()
 {
 #include "tirvane.xpm"
@@ -51,7 +106,9 @@ int runApplication(int &argc, char **argv)
         std::fprintf(stderr, "tirvane: %s\n", qPrintable(missing));
         return 1;
     }
+    const TempFolder saved = coverMissingRuntimeFolder();
     QApplication app(argc, argv);
+    uncoverRuntimeFolder(saved);
     prepareApplication();
     endOnLostDisplay();
     TForm1 form;

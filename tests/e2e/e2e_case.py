@@ -30,11 +30,11 @@ class TirvaneCase(unittest.TestCase):
         cls.session.stop()
 
     # ----- program lifecycle ----------------------------------------------------------
-    def launch(self):
+    def launch(self, env=None, wrapper=()):
         """Start tirvane, wait for its window and a still screen; return the start shot."""
         s = self.session
         log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
-        self.app = App(s, self.binary, log)
+        self.app = App(s, self.binary, log, env, wrapper)
         self.addCleanup(self._finish_app, self.app)
         self.app.wait_mapped()
         start = s.wait_stable(timeout=10)
@@ -45,6 +45,10 @@ class TirvaneCase(unittest.TestCase):
         app.stop()
         # The next test's start shot must not catch this window on its way out.
         self.session.wait_for(lambda shot: shot == self.session.background, timeout=3)
+        report = app.sanitizer_report()
+        if report:
+            self.fail(f"the sanitizer reported a fault in the program (log {app.log_path}):\n"
+                      + report)
 
     def stable(self):
         shot = self.session.wait_stable()

@@ -24,6 +24,7 @@ import zlib
 
 try:
     from Xlib import X, Xatom, display as xdisplay
+    from Xlib.protocol import event as xevent
     from Xlib.error import DisplayError, DisplayConnectionError
 except ImportError:  # pragma: no cover - depends on the interpreter found first in PATH
     # A Python from pyenv or a virtualenv often lacks the distribution's python3-xlib.
@@ -177,7 +178,7 @@ def components(pixels):
 
 
 def tree_digest(root):
-    """Every entry below root with its kind, mode and content hash, to spot any write."""
+    """Every entry below root with kind, mode, size, mtime and content, to spot any write."""
     entries = {}
     for folder, dirs, files in os.walk(root):
         for name in dirs + files:
@@ -187,12 +188,12 @@ def tree_digest(root):
             if stat.S_ISLNK(st.st_mode):
                 entries[rel] = ("link", os.readlink(path))
             elif stat.S_ISDIR(st.st_mode):
-                entries[rel] = ("dir", stat.S_IMODE(st.st_mode))
+                entries[rel] = ("dir", stat.S_IMODE(st.st_mode), st.st_mtime_ns)
             else:
                 with open(path, "rb") as f:
                     content = f.read()
                 # Small files keep their text so a failure can show what was written.
-                entries[rel] = ("file", stat.S_IMODE(st.st_mode), st.st_size,
+                entries[rel] = ("file", stat.S_IMODE(st.st_mode), st.st_size, st.st_mtime_ns,
                                 content if len(content) <= 4096
                                 else hashlib.sha256(content).hexdigest())
     return entries
@@ -201,17 +202,28 @@ def tree_digest(root):
 class App:
     """One running tirvane process."""
 
-    def __init__(self, session, binary, log_path, env=None):
+    def __init__(self, session, binary, log_path, env=None, wrapper=()):
+        """Start the program, under `wrapper` (a command such as strace) when one is given."""
         self.session = session
         self.log_path = log_path
         self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([binary], env=env or session.app_env, stdout=self._log,
-                                     stderr=subprocess.STDOUT, cwd=session.app_home)
+        self.proc = subprocess.Popen([*wrapper, binary], env=env or session.app_env,
+                                     stdout=self._log, stderr=subprocess.STDOUT,
+                                     cwd=session.app_home)
+        self.wrapped = bool(wrapper)
         self.window = None
 
     @property
     def pid(self):
-        return self.proc.pid
+        """The program's own process id, also when it runs under a wrapper."""
+        if not self.wrapped:
+            return self.proc.pid
+        try:
+            with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children") as f:
+                children = f.read().split()
+        except OSError:
+            return None
+        return int(children[0]) if children else None
 
     def wait_mapped(self, timeout=10):
         def found():
@@ -230,8 +242,33 @@ class App:
         except subprocess.TimeoutExpired:
             return None
 
+    def request_close(self):
+        """Ask the window to close, as a window manager's close button does."""
+        d = self.session.display
+        protocols = d.intern_atom("WM_PROTOCOLS")
+        message = xevent.ClientMessage(
+            window=self.window, client_type=protocols,
+            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+        self.window.send_event(message, event_mask=X.NoEventMask)
+        d.flush()
+
     def stop(self):
+        """End the program, by closing its window when it has one.
+
+        A program that ends on its own runs its exit path, and a sanitizer build then
+        checks for leaks; a signal would skip both.
+        """
+        if self.proc.poll() is None and self.window is not None:
+            try:
+                self.request_close()
+                self.proc.wait(15)
+            except Exception:
+                pass
         if self.proc.poll() is None:
+            # A wrapper that is told to stop may leave the program running on its own.
+            program = self.pid
+            if self.wrapped and program:
+                os.kill(program, signal.SIGTERM)
             self.proc.send_signal(signal.SIGTERM)
             try:
                 self.proc.wait(3)
@@ -239,6 +276,16 @@ class App:
                 self.proc.kill()
                 self.proc.wait()
         self._log.close()
+
+    def sanitizer_report(self):
+        """What AddressSanitizer, LeakSanitizer or UBSan wrote to the log, or ''."""
+        with open(self.log_path, "rb") as f:
+            text = f.read().decode(errors="replace")
+        for marker in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
+            at = text.find(marker)
+            if at >= 0:
+                return text[max(0, text.rfind("\n", 0, at)):][:6000]
+        return ""
 
 
 class Session:
@@ -343,6 +390,7 @@ class Session:
         self.app_env = dict(base, HOME=self.app_home,
                             XDG_CONFIG_HOME=private("home/.config"),
                             XDG_CACHE_HOME=private("cache"),
+                            XDG_DATA_HOME=private("data"),
                             XDG_RUNTIME_DIR=private("runtime"),
                             QT_QPA_PLATFORM="xcb")
 
