@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <optional>
 
 namespace tirvane {
 
@@ -65,6 +66,31 @@ void uncoverRuntimeFolder(const TempFolder &saved)
         qunsetenv(tempVariable);
 }
 
+// Qt's X11 windows hand their paintings to the server through shared memory, which must
+// wait for the server to finish reading the last one before painting over it again. A stroke
+// repaints a few small squares at a time, each overlapping the last: sent through the socket
+// instead they cost about a third less per pointer report, and the server no more. Qt reads
+// the choice once, as the application object starts; a user's own setting is left alone.
+class SmallPaintsThroughSocket {
+public:
+    SmallPaintsThroughSocket()
+    {
+        if (m_ours)
+            qputenv(variable, "1");
+    }
+    ~SmallPaintsThroughSocket()
+    {
+        if (m_ours)
+            qunsetenv(variable);
+    }
+    SmallPaintsThroughSocket(const SmallPaintsThroughSocket &) = delete;
+    SmallPaintsThroughSocket &operator=(const SmallPaintsThroughSocket &) = delete;
+
+private:
+    static constexpr char variable[] = "QT_XCB_NO_MITSHM";
+    const bool m_ours = !qEnvironmentVariableIsSet(variable);
+};
+
 } // namespace
 
 QImage programIcon()
@@ -107,7 +133,9 @@ int runApplication(int &argc, char **argv)
         return 1;
     }
     const TempFolder saved = coverMissingRuntimeFolder();
+    std::optional<SmallPaintsThroughSocket> socketPaints(std::in_place);
     QApplication app(argc, argv);
+    socketPaints.reset();
     uncoverRuntimeFolder(saved);
     prepareApplication();
     endOnLostDisplay();

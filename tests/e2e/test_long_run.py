@@ -22,6 +22,9 @@ LIME = (0, 255, 0)
 IDLE_SECONDS = 10
 LEAK_PER_REPORT = 64
 reports = int(os.environ.get("TIRVANE_LONG_RUN_REPORTS", 100000))
+# Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB before reuse, so
+# resident memory says nothing about what the program keeps; LeakSanitizer checks that there.
+sanitized = os.environ.get("TIRVANE_SANITIZED") == "1"
 
 
 def status_kib(pid, field):
@@ -120,8 +123,9 @@ class LongRun(TirvaneCase):
         # even one pointer event, is 64 bytes or more.
         self.choose(["y", "w"])
         second = self.drag(first, LIME)
-        self.assertLess((second - first) * 1024, reports * LEAK_PER_REPORT,
-                        f"a second drag of {reports} reports kept {second - first} KiB")
+        if not sanitized:
+            self.assertLess((second - first) * 1024, reports * LEAK_PER_REPORT,
+                            f"a second drag of {reports} reports kept {second - first} KiB")
 
         scheduled, cpu = times_scheduled(pid), cpu_seconds(pid)
         time.sleep(IDLE_SECONDS)
