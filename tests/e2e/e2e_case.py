@@ -14,8 +14,25 @@ import x11session as xs
 from x11session import RED, Session, App, bbox, square_pixels
 
 
+def rows(table):
+    """Runs the decorated check once per row of `table` ({row name: arguments}), each as a
+    test of its own named for what the row shows, with its own program."""
+    def mark(check):
+        check.rows = table
+        return check
+    return mark
+
+
 class TirvaneCase(unittest.TestCase):
     """One X session per test class; each test launches its own tirvane."""
+
+    def __init_subclass__(cls, **kwargs):
+        super().__init_subclass__(**kwargs)
+        for name, check in list(vars(cls).items()):
+            for row, arguments in getattr(check, "rows", {}).items():
+                test = (f"test_{name.removeprefix('check_')}__"
+                        + row.replace(" ", "_").replace("+", "_plus_"))
+                setattr(cls, test, lambda self, c=check, a=arguments: c(self, *a))
 
     mode = "bare"
     binary = None

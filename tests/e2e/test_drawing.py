@@ -1,6 +1,6 @@
 """Drawing with real pointer input: which reports stamp a square and exactly where."""
 
-from e2e_case import TirvaneCase, main
+from e2e_case import TirvaneCase, main, rows
 from x11session import WIDTH, HEIGHT, components
 
 
@@ -20,44 +20,37 @@ class Drawing(TirvaneCase):
         self.session.xdo("mousemove 10 20", "mousedown 1", "mouseup 1")
         self.expect_changes(before, self.squares((10, 20)), "press at (10, 20)")
 
-    def test_keyboard_modifiers(self):
-        # (key, draws while held): Shift, Ctrl and Alt stop the stamping; Super adds nothing.
-        cases = [("shift", False), ("ctrl", False), ("alt", False), ("super", True)]
-        self.launch()
-        for row, (key, draws) in enumerate(cases):
-            with self.subTest(key=key):
-                y = 100 + 60 * row
-                before = self.stable()
-                self.session.xdo(f"mousemove 100 {y}", f"keydown {key}", "mousedown 1",
-                                 f"mousemove 130 {y}", f"mousemove 160 {y}", f"keyup {key}",
-                                 f"mousemove 190 {y}", "mouseup 1")
-                held = [(100, y), (130, y), (160, y)] if draws else []
-                self.expect_changes(before, self.squares(*held, (190, y)),
-                                    f"drag with {key} held, then released")
+    # Shift, Ctrl and Alt stop the stamping while held; Super adds nothing.
+    @rows({"shift": ("shift", False), "ctrl": ("ctrl", False), "alt": ("alt", False),
+           "super": ("super", True)})
+    def check_keyboard_modifier(self, key, draws):
+        before = self.launch()
+        self.session.xdo("mousemove 100 100", f"keydown {key}", "mousedown 1",
+                         "mousemove 130 100", "mousemove 160 100", f"keyup {key}",
+                         "mousemove 190 100", "mouseup 1")
+        held = [(100, 100), (130, 100), (160, 100)] if draws else []
+        self.expect_changes(before, self.squares(*held, (190, 100)),
+                            f"drag with {key} held, then released")
 
-    def test_other_buttons(self):
-        # (name, xdotool commands after the pointer is at x0, positions that get a square)
-        cases = [
-            ("left plus middle", ["mousedown 1", "mousedown 2", "mousemove {x1} {y}",
-                                  "mousemove {x2} {y}", "mouseup 2", "mousemove {x3} {y}",
-                                  "mouseup 1"], ["x0", "x3"]),
-            ("side buttons held with left", ["mousedown 1", "mousedown 8", "mousemove {x1} {y}",
-                                             "mouseup 8", "mousedown 9", "mousemove {x2} {y}",
-                                             "mouseup 9", "mousemove {x3} {y}", "mouseup 1"],
-             ["x0", "x1", "x2", "x3"]),
-            ("middle alone and no button", ["mousedown 2", "mousemove {x1} {y}", "mouseup 2",
-                                            "mousemove {x2} {y}", "mousemove {x3} {y}",
-                                            "mousedown 1", "mouseup 1"], ["x3"]),
-        ]
-        self.launch()
-        for row, (name, commands, drawn) in enumerate(cases):
-            with self.subTest(case=name):
-                y = 100 + 60 * row
-                xs = {"x0": 100, "x1": 130, "x2": 160, "x3": 190}
-                before = self.stable()
-                self.session.xdo(f"mousemove {xs['x0']} {y}",
-                                 *[c.format(y=y, **xs) for c in commands])
-                self.expect_changes(before, self.squares(*[(xs[k], y) for k in drawn]), name)
+    # xdotool commands after the pointer is at x0, and the positions that get a square.
+    @rows({
+        "left plus middle": (["mousedown 1", "mousedown 2", "mousemove {x1} {y}",
+                              "mousemove {x2} {y}", "mouseup 2", "mousemove {x3} {y}",
+                              "mouseup 1"], ["x0", "x3"]),
+        "side buttons held with left": (["mousedown 1", "mousedown 8", "mousemove {x1} {y}",
+                                         "mouseup 8", "mousedown 9", "mousemove {x2} {y}",
+                                         "mouseup 9", "mousemove {x3} {y}", "mouseup 1"],
+                                        ["x0", "x1", "x2", "x3"]),
+        "middle alone and no button": (["mousedown 2", "mousemove {x1} {y}", "mouseup 2",
+                                        "mousemove {x2} {y}", "mousemove {x3} {y}",
+                                        "mousedown 1", "mouseup 1"], ["x3"]),
+    })
+    def check_other_buttons(self, commands, drawn):
+        y, xs = 100, {"x0": 100, "x1": 130, "x2": 160, "x3": 190}
+        before = self.launch()
+        self.session.xdo(f"mousemove {xs['x0']} {y}", *[c.format(y=y, **xs) for c in commands])
+        self.expect_changes(before, self.squares(*[(xs[k], y) for k in drawn]),
+                            " ".join(commands))
 
     def test_left_plus_right_draws_nothing(self):
         # Releasing the right button opens the menu, so the gesture ends with Escape.
@@ -90,20 +83,18 @@ class Drawing(TirvaneCase):
                                     f"{len(points)} pointer reports")
         self.assertEqual(components(before.diff(after)), len(points))
 
-    def test_squares_clipped_at_screen_edge(self):
-        # (press point, expected visible width and height); the squares do not overlap.
-        cases = [((WIDTH - 3, HEIGHT - 3), (3, 3)), ((WIDTH - 1, HEIGHT - 20), (1, 5)),
-                 ((WIDTH - 2, 400), (2, 5)), ((600, HEIGHT - 1), (5, 1))]
-        self.launch()
-        for (x, y), (w, h) in cases:
-            with self.subTest(at=(x, y)):
-                before = self.stable()
-                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
-                after = self.expect_changes(before, self.squares((x, y)), f"press at {x},{y}")
-                xs_ = sorted({p[0] for p in before.diff(after)})
-                ys_ = sorted({p[1] for p in before.diff(after)})
-                self.assertEqual((len(xs_), len(ys_)), (w, h))
-
+    # Press point and the visible width and height of its square.
+    @rows({"bottom-right corner": ((WIDTH - 3, HEIGHT - 3), (3, 3)),
+           "last column": ((WIDTH - 1, HEIGHT - 20), (1, 5)),
+           "right edge": ((WIDTH - 2, 400), (2, 5)),
+           "last row": ((600, HEIGHT - 1), (5, 1))})
+    def check_square_clipped_at_screen_edge(self, at, visible):
+        x, y = at
+        before = self.launch()
+        self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
+        after = self.expect_changes(before, self.squares((x, y)), f"press at {x},{y}")
+        changed = before.diff(after)
+        self.assertEqual((len({p[0] for p in changed}), len({p[1] for p in changed})), visible)
 
 if __name__ == "__main__":
     main()

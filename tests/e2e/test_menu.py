@@ -2,14 +2,18 @@
 
 import os
 
-from e2e_case import TirvaneCase, main
+from e2e_case import TirvaneCase, main, rows
 from x11session import HEIGHT, WIDTH, tree_digest
 
-COLOURS = [  # (access key in the colour submenu, colour); red last, so it is a real change
-    ("u", (255, 0, 255)), ("v", (255, 255, 0)), ("w", (0, 255, 0)), ("x", (0, 255, 255)),
-    ("y", (255, 255, 255)), ("z", (0, 0, 0)), ("t", (255, 0, 0)),
-]
-SIZES = [("b", 20), ("w", 10), ("n", 3), ("m", 5)]  # normal size last, for the same reason
+# Access key in the colour submenu and the colour the next square takes. Each row picks
+# another colour first, so that red, the colour at start, is a real change too.
+COLOURS = {"fuchsia": ("u", (255, 0, 255)), "yellow": ("v", (255, 255, 0)),
+           "lime": ("w", (0, 255, 0)), "aqua": ("x", (0, 255, 255)),
+           "white": ("y", (255, 255, 255)), "black": ("z", (0, 0, 0)),
+           "red": ("t", (255, 0, 0))}
+# Access key in the size submenu and the side of the next square; as above, 5 is no exception.
+SIZES = {"20 pixels": ("b", 20), "10 pixels": ("w", 10), "3 pixels": ("n", 3),
+         "5 pixels": ("m", 5)}
 
 # Another program's colour-dialog store: the program must neither read-modify-write it
 # nor create anything beside it.
@@ -36,35 +40,31 @@ class Menu(TirvaneCase):
         s.xdo("key Escape")
         self.assert_screen(before, "screen after Escape")
 
-    def test_keyboard_opens_menu_at_client_origin(self):
-        self.launch()
-        for keys in ("shift+F10", "Menu"):
-            with self.subTest(keys=keys):
-                before = self.stable()
-                # The pointer stays far from the origin so it highlights no item.
-                self.session.xdo("mousemove 640 500", f"key {keys}")
-                _, box = self.wait_change(before, f"menu from {keys}")
-                self.assertEqual(box[:2], (0, 0), f"menu box {box} should start at (0, 0)")
-                self.session.xdo("key Escape")
-                self.assert_screen(before, f"screen after Escape ({keys})")
+    @rows({"shift+F10": ("shift+F10",), "menu key": ("Menu",)})
+    def check_keyboard_opens_menu_at_client_origin(self, keys):
+        before = self.launch()
+        # The pointer stays far from the origin so it highlights no item.
+        self.session.xdo("mousemove 640 500", f"key {keys}")
+        _, box = self.wait_change(before, f"menu from {keys}")
+        self.assertEqual(box[:2], (0, 0), f"menu box {box} should start at (0, 0)")
+        self.session.xdo("key Escape")
+        self.assert_screen(before, f"screen after Escape ({keys})")
 
-    def test_colour_commands(self):
+    @rows(COLOURS)
+    def check_colour_command(self, key, rgb):
         self.launch()
-        for i, (key, rgb) in enumerate(COLOURS):
-            with self.subTest(key=key, colour=rgb):
-                before = self.choose(["y", key])
-                x, y = 100 + 40 * i, 650
-                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
-                self.expect_changes(before, self.squares((x, y, 5, rgb)), f"square after y,{key}")
+        self.choose(["y", "z" if key == "u" else "u"])  # away from the colour at start
+        before = self.choose(["y", key])
+        self.session.xdo("mousemove 100 650", "mousedown 1", "mouseup 1")
+        self.expect_changes(before, self.squares((100, 650, 5, rgb)), f"square after y,{key}")
 
-    def test_size_commands(self):
+    @rows(SIZES)
+    def check_size_command(self, key, size):
         self.launch()
-        for i, (key, size) in enumerate(SIZES):
-            with self.subTest(key=key, size=size):
-                before = self.choose(["z", key])
-                x, y = 100 + 60 * i, 650
-                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
-                self.expect_changes(before, self.squares((x, y, size)), f"square after z,{key}")
+        self.choose(["z", "n" if key == "b" else "b"])  # away from the size at start
+        before = self.choose(["z", key])
+        self.session.xdo("mousemove 100 650", "mousedown 1", "mouseup 1")
+        self.expect_changes(before, self.squares((100, 650, size)), f"square after z,{key}")
 
     def test_exit_command_ends_program(self):
         self.launch()

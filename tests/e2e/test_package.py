@@ -12,7 +12,7 @@ import tempfile
 import unittest
 
 import e2e_case
-from e2e_case import TirvaneCase
+from e2e_case import TirvaneCase, rows
 from x11session import App, HEIGHT, WIDTH
 
 
@@ -45,19 +45,15 @@ class Package(TirvaneCase):
         return [alternatives.strip() for alternatives in done.stdout.decode().split(",")
                 if alternatives.strip()]
 
-    def test_relations(self):
-        # (field, a package that must be named there, why)
-        cases = [
-            ("Depends", "libqt6widgets6", "the binary links Qt Widgets"),
-            ("Depends", "libc6", "the binary links the C library"),
-            ("Depends", "qt6-wayland", "Qt loads the Wayland platform plugin at run time"),
-            ("Recommends", "fonts-ipafont-gothic", "the menu is in Japanese"),
-        ]
-        for field, package, why in cases:
-            with self.subTest(field=field, package=package):
-                names = [alt.split()[0] for entry in self.field(field)
-                         for alt in entry.split("|")]
-                self.assertIn(package, names, f"{field} should name {package}: {why}")
+    # The field, a package it must name, and why.
+    @rows({"links Qt Widgets": ("Depends", "libqt6widgets6", "the binary links Qt Widgets"),
+           "links the C library": ("Depends", "libc6", "the binary links the C library"),
+           "Wayland platform": ("Depends", "qt6-wayland",
+                                "Qt loads the Wayland platform plugin at run time"),
+           "Japanese font": ("Recommends", "fonts-ipafont-gothic", "the menu is in Japanese")})
+    def check_relation(self, field, package, why):
+        names = [alt.split()[0] for entry in self.field(field) for alt in entry.split("|")]
+        self.assertIn(package, names, f"{field} should name {package}: {why}")
 
     def test_installed_program_starts_by_name(self):
         s = self.session
