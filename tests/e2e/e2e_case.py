@@ -11,7 +11,8 @@ import time
 import unittest
 
 import x11session as xs
-from x11session import RED, Session, App, bbox, square_pixels
+from screens import bbox, RED, square_pixels
+from x11session import App, Session
 
 
 def rows(table):

@@ -3,7 +3,8 @@
 import os
 
 from e2e_case import TirvaneCase, main
-from x11session import WIDTH, HEIGHT, App
+from screens import HEIGHT, WIDTH
+from x11session import App
 
 
 class Copies(TirvaneCase):

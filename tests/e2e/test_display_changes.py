@@ -5,7 +5,8 @@ import subprocess
 import time
 
 from e2e_case import TirvaneCase, main
-from x11session import WIDTH, HEIGHT, App, Session, poll
+from screens import HEIGHT, poll, WIDTH
+from x11session import App, Session
 
 SMALL = (1024, 640)
 

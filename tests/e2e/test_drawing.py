@@ -1,7 +1,7 @@
 """Drawing with real pointer input: which reports stamp a square and exactly where."""
 
 from e2e_case import TirvaneCase, main, rows
-from x11session import WIDTH, HEIGHT, components
+from screens import components, HEIGHT, WIDTH
 
 
 class Drawing(TirvaneCase):

@@ -9,9 +9,9 @@ import subprocess
 import sys
 import time
 
-import e2e_case
 from e2e_case import TirvaneCase, main
-from x11session import RED, Session, rgb_int
+from screens import RED, rgb_int
+from x11session import Session
 
 # 3-pixel squares on a 4-pixel grid: every square stays whole and apart from its neighbours,
 # and this screen holds exactly 100,000 of them.

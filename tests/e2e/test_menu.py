@@ -3,7 +3,7 @@
 import os
 
 from e2e_case import TirvaneCase, main, rows
-from x11session import HEIGHT, WIDTH, tree_digest
+from screens import HEIGHT, tree_digest, WIDTH
 
 # Access key in the colour submenu and the colour the next square takes. Each row picks
 # another colour first, so that red, the colour at start, is a real change too.

@@ -13,7 +13,7 @@ import shutil
 import tempfile
 
 from e2e_case import TirvaneCase, main
-from x11session import tree_digest
+from screens import tree_digest
 
 # Another program's colour-dialog store with custom colours, and settings of another program.
 QT_PROJECT_CONF = "[Qt]\n" + "".join(

@@ -9,11 +9,11 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import unittest
 
 import e2e_case
 from e2e_case import TirvaneCase, rows
-from x11session import App, HEIGHT, WIDTH
+from screens import HEIGHT, WIDTH
+from x11session import App
 
 
 class Package(TirvaneCase):

@@ -9,7 +9,7 @@ Each desktop below is one test class, with its own X server, on which every test
 import subprocess
 
 from e2e_case import TirvaneCase, main
-from x11session import WIDTH, HEIGHT
+from screens import HEIGHT, WIDTH
 
 
 class ScaledDesktop:

@@ -5,7 +5,8 @@ import os
 from e2e_case import TirvaneCase, main
 from waylandproxy import GlobalHidingProxy
 from waylandsession import WaylandSession
-from x11session import App, HEIGHT, WIDTH, bbox, components, poll
+from screens import bbox, components, HEIGHT, poll, WIDTH
+from x11session import App
 
 
 class Wayland(TirvaneCase):

@@ -7,7 +7,8 @@ import re
 from Xlib import Xatom
 
 from e2e_case import TirvaneCase, main
-from x11session import HEIGHT, PANEL_HEIGHT, WIDTH, components
+from screens import components, HEIGHT, WIDTH
+from x11session import PANEL_HEIGHT
 
 ICON_XPM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons",
                         "tirvane.xpm")

@@ -14,9 +14,8 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-from x11session import HEIGHT, WIDTH, Shot, poll
+from screens import HEIGHT, WIDTH, ScreenWatcher, Shot, poll
 
 # sway will not run as root; any unprivileged account will do.
 COMPOSITOR_USER = "nobody"
@@ -66,7 +65,7 @@ def write_blank_cursor_theme(folder):
         f.write("[Icon Theme]\nName=blank\n")
 
 
-class WaylandSession:
+class WaylandSession(ScreenWatcher):
     """One headless sway with a busy wallpaper, a blank cursor and virtual input."""
 
     def __init__(self, mode="sway", artifacts=None, extra_config=()):
@@ -246,35 +245,6 @@ class WaylandSession:
         if sys.byteorder != "little":
             pixels.byteswap()
         return Shot(width, height, pixels)
-
-    def wait_stable(self, timeout=5, quiet=0.15):
-        """The screen once it has not changed for `quiet` seconds, or None."""
-        deadline = time.monotonic() + timeout
-        last = self.shot()
-        since = time.monotonic()
-        while time.monotonic() < deadline:
-            time.sleep(0.015)
-            current = self.shot()
-            if current == last:
-                if time.monotonic() - since >= quiet:
-                    return current
-            else:
-                last, since = current, time.monotonic()
-        return None
-
-    def wait_for(self, predicate, timeout=5):
-        """The first screenshot for which predicate(shot) holds, or None."""
-        deadline = time.monotonic() + timeout
-        while True:
-            current = self.shot()
-            if predicate(current):
-                return current
-            if time.monotonic() >= deadline:
-                return None
-            time.sleep(0.01)
-
-    def save(self, shot, name):
-        return shot.save_png(os.path.join(self.artifacts, f"{self.mode}-{name}.png"))
 
     # ----- windows --------------------------------------------------------------------
     def _views(self):
