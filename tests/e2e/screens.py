@@ -103,6 +103,16 @@ class Shot:
         return path
 
 
+def zigzag(columns, rows, step, x0, y0):
+    """Pointer positions `step` apart in rows that turn at each end, so that every report
+    lands on a spot of its own and a merged one leaves a visible gap."""
+    points = []
+    for r in range(rows):
+        cols = range(columns) if r % 2 == 0 else reversed(range(columns))
+        points += [(x0 + step * c, y0 + step * r) for c in cols]
+    return points
+
+
 def bbox(points):
     xs = [p[0] for p in points]
     ys = [p[1] for p in points]

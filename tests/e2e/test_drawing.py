@@ -1,7 +1,7 @@
 """Drawing with real pointer input: which reports stamp a square and exactly where."""
 
 from e2e_case import TirvaneCase, main, rows
-from screens import components, HEIGHT, WIDTH
+from screens import components, HEIGHT, WIDTH, zigzag
 
 
 class Drawing(TirvaneCase):
@@ -71,11 +71,7 @@ class Drawing(TirvaneCase):
         self.expect_changes(before, self.squares((300, 300), (340, 300)), "double click")
 
     def test_every_report_stamps_one_square(self):
-        columns, rows, step, x0, y0 = 20, 10, 12, 200, 150
-        points = []
-        for r in range(rows):
-            cols = range(columns) if r % 2 == 0 else reversed(range(columns))
-            points += [(x0 + step * c, y0 + step * r) for c in cols]
+        points = zigzag(20, 10, 12, 200, 150)
         before = self.launch()
         self.session.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
                          *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")

@@ -5,7 +5,7 @@ import os
 from e2e_case import TirvaneCase, main
 from waylandproxy import GlobalHidingProxy
 from waylandsession import WaylandSession
-from screens import bbox, components, HEIGHT, poll, WIDTH
+from screens import bbox, components, HEIGHT, poll, WIDTH, zigzag
 from x11session import App
 
 
@@ -71,11 +71,7 @@ class Wayland(TirvaneCase):
         s.save(after, "see-through")
 
     def test_every_report_stamps_one_square(self):
-        columns, rows, step, x0, y0 = 20, 5, 12, 200, 150
-        points = []
-        for r in range(rows):
-            cols = range(columns) if r % 2 == 0 else reversed(range(columns))
-            points += [(x0 + step * c, y0 + step * r) for c in cols]
+        points = zigzag(20, 5, 12, 200, 150)
         before = self.launch()
         self.session.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
                          *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")

@@ -7,7 +7,7 @@ import re
 from Xlib import Xatom
 
 from e2e_case import TirvaneCase, main
-from screens import components, HEIGHT, WIDTH
+from screens import components, HEIGHT, WIDTH, zigzag
 from x11session import PANEL_HEIGHT
 
 ICON_XPM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons",
@@ -78,11 +78,7 @@ class WindowManager(TirvaneCase):
     def test_every_report_stamps_one_square_over_panel(self):
         # The lower rows lie on the panel: squares there show the window is above it and
         # takes the pointer there too.
-        columns, rows, step, x0, y0 = 20, 4, 12, 200, HEIGHT - PANEL_HEIGHT - 24
-        points = []
-        for r in range(rows):
-            cols = range(columns) if r % 2 == 0 else reversed(range(columns))
-            points += [(x0 + step * c, y0 + step * r) for c in cols]
+        points = zigzag(20, 4, 12, 200, HEIGHT - PANEL_HEIGHT - 24)
         self.assertGreater(points[-1][1], HEIGHT - PANEL_HEIGHT)
         before = self.launch()
         # A window manager that binds the button freezes the pointer until it has decided
