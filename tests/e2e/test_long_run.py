@@ -20,7 +20,9 @@ SCREEN = (1600, 1000)
 COLUMNS = SCREEN[0] // STEP
 LIME = (0, 255, 0)
 IDLE_SECONDS = 10
-LEAK_PER_REPORT = 64
+# What a long drag may leave resident: at 100,000 reports, 10 bytes a report, less than a
+# single pointer event, so that nothing kept per report can pass.
+MEMORY_LIMIT_KIB = 1024
 reports = int(os.environ.get("TIRVANE_LONG_RUN_REPORTS", 100000))
 # Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB before reuse, so
 # resident memory says nothing about what the program keeps; LeakSanitizer checks that there.
@@ -105,6 +107,7 @@ class LongRun(TirvaneCase):
         s.save(shot, f"long-drag-{rgb_int(rgb):06x}")
         self.assertEqual(squares, reports, "one whole square per pointer report")
         return rss_after
+
     def test_long_drag_then_idle(self):
         s = self.session
         self.launch()
@@ -117,15 +120,14 @@ class LongRun(TirvaneCase):
         rss_before = status_kib(pid, "VmRSS")
 
         first = self.drag(rss_before, RED)
-        # The first long drag leaves the heap at the size the backlog of queued reports
-        # needed, and how big that backlog grows depends on how busy the machine is. A second
-        # drag, in lime over the red, shows what stays per report: anything kept per report,
-        # even one pointer event, is 64 bytes or more.
+        # A second drag, in lime over the red, repeats the stroke once the menu has been used.
         self.choose(["y", "w"])
         second = self.drag(first, LIME)
         if not sanitized:
-            self.assertLess((second - first) * 1024, reports * LEAK_PER_REPORT,
-                            f"a second drag of {reports} reports kept {second - first} KiB")
+            self.assertLess(first - rss_before, MEMORY_LIMIT_KIB,
+                            f"the first drag of {reports} reports kept {first - rss_before} KiB")
+            self.assertLess(second - rss_before, MEMORY_LIMIT_KIB,
+                            f"two drags of {reports} reports kept {second - rss_before} KiB")
 
         scheduled, cpu = times_scheduled(pid), cpu_seconds(pid)
         time.sleep(IDLE_SECONDS)
