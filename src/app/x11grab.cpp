@@ -6,12 +6,14 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace tirvane {
 
@@ -46,47 +48,89 @@ bool rootIsXrgb(xcb_connection_t *connection, const xcb_screen_t *screen)
     return false;
 }
 
-// A segment that lives only while this object does; it is marked for removal as soon as the
-// server holds it, so that not even a crash leaves it behind.
-class SharedSegment {
-public:
-    SharedSegment(xcb_connection_t *connection, size_t size)
-        : m_connection(connection)
-    {
-        m_id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (m_id < 0)
-            return;
-        void *address = shmat(m_id, nullptr, SHM_RDONLY);
-        if (address == reinterpret_cast<void *>(-1)) {
-            shmctl(m_id, IPC_RMID, nullptr);
-            return;
-        }
-        m_address = static_cast<const uchar *>(address);
-        m_segment = xcb_generate_id(connection);
-        const auto cookie = xcb_shm_attach_checked(connection, m_segment, uint32_t(m_id), false);
-        m_attached = !Reply<xcb_generic_error_t>(xcb_request_check(connection, cookie));
-        shmctl(m_id, IPC_RMID, nullptr);
-    }
-    ~SharedSegment()
-    {
-        if (m_attached)
-            xcb_shm_detach(m_connection, m_segment);
-        if (m_address)
-            shmdt(m_address);
-    }
-    SharedSegment(const SharedSegment &) = delete;
-    SharedSegment &operator=(const SharedSegment &) = delete;
+// Passing a descriptor to the server needs a local socket: over TCP the attempt would break
+// the toolkit's own connection. Version 1.2 of the extension takes descriptors.
+bool canAttachFd(xcb_connection_t *connection)
+{
+    sockaddr_storage address {};
+    socklen_t length = sizeof address;
+    if (getsockname(xcb_get_file_descriptor(connection), reinterpret_cast<sockaddr *>(&address),
+                    &length)
+            != 0
+        || address.ss_family != AF_UNIX)
+        return false;
+    const Reply<xcb_shm_query_version_reply_t> version(
+        xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr));
+    return version
+        && (version->major_version > 1
+            || (version->major_version == 1 && version->minor_version >= 2));
+}
 
-    bool attached() const { return m_attached; }
-    xcb_shm_seg_t segment() const { return m_segment; }
-    const uchar *data() const { return m_address; }
+// Memory that the server writes the picture into and the image then keeps as its own. It is
+// filled in one go when mapped: a full screen taken a page fault at a time costs thousands of
+// faults, and the copy into a separate image as many again.
+class SharedPicture {
+public:
+    explicit SharedPicture(size_t size)
+        : m_size(size)
+    {
+        const int fd = memfd_create("tirvane-screen", MFD_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (ftruncate(fd, off_t(size)) == 0) {
+            void *address
+                = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+            if (address != MAP_FAILED)
+                m_address = static_cast<uchar *>(address);
+        }
+        if (m_address)
+            m_fd = fd;
+        else
+            close(fd);
+    }
+    ~SharedPicture()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+        if (m_address)
+            munmap(m_address, m_size);
+    }
+    SharedPicture(const SharedPicture &) = delete;
+    SharedPicture &operator=(const SharedPicture &) = delete;
+
+    uchar *data() const { return m_address; }
+
+    // Hands the memory to the server as segment; the connection takes the descriptor.
+    bool attach(xcb_connection_t *connection, xcb_shm_seg_t segment)
+    {
+        const int fd = std::exchange(m_fd, -1);
+        const auto cookie = xcb_shm_attach_fd_checked(connection, segment, fd, false);
+        return !Reply<xcb_generic_error_t>(xcb_request_check(connection, cookie));
+    }
+
+    // The image that owns the memory from now on.
+    QImage release(const QSize &size, qsizetype bytesPerLine)
+    {
+        auto *owned = new Owned {std::exchange(m_address, nullptr), m_size};
+        return QImage(
+            owned->address, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+            [](void *info) {
+                const auto *mapping = static_cast<Owned *>(info);
+                munmap(mapping->address, mapping->size);
+                delete mapping;
+            },
+            owned);
+    }
 
 private:
-    xcb_connection_t *m_connection;
-    int m_id = -1;
-    const uchar *m_address = nullptr;
-    xcb_shm_seg_t m_segment = 0;
-    bool m_attached = false;
+    struct Owned {
+        uchar *address;
+        size_t size;
+    };
+
+    size_t m_size;
+    uchar *m_address = nullptr;
+    int m_fd = -1;
 };
 
 } // namespace
@@ -103,32 +147,28 @@ QImage grabX11Screen(const QRect &rect)
         return {};
 
     const size_t bytesPerLine = size_t(rect.width()) * 4;
-    SharedSegment segment(connection, bytesPerLine * size_t(rect.height()));
-    if (!segment.attached())
+    SharedPicture picture(bytesPerLine * size_t(rect.height()));
+    const xcb_shm_seg_t segment = xcb_generate_id(connection);
+    if (!picture.data() || !canAttachFd(connection) || !picture.attach(connection, segment))
         return {};
     const auto cookie = xcb_shm_get_image(
         connection, screen->root, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
-        uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment.segment(), 0);
+        uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0);
     // An error comes back here rather than in Qt's event queue, which would report it.
     xcb_generic_error_t *error = nullptr;
     const Reply<xcb_shm_get_image_reply_t> reply(
         xcb_shm_get_image_reply(connection, cookie, &error));
     Reply<xcb_generic_error_t> failed(error);
+    xcb_shm_detach(connection, segment);
     if (!reply || failed)
         return {};
 
-    QImage picture(rect.size(), QImage::Format_RGB32);
-    if (picture.isNull())
-        return {};
     // The server leaves the unused top byte as it likes; RGB32 wants it opaque.
-    for (int y = 0; y < rect.height(); ++y) {
-        const auto *from
-            = reinterpret_cast<const quint32 *>(segment.data() + size_t(y) * bytesPerLine);
-        auto *to = reinterpret_cast<quint32 *>(picture.scanLine(y));
-        std::transform(from, from + rect.width(), to,
-                       [](quint32 pixel) { return pixel | 0xff000000u; });
-    }
-    return picture;
+    auto *pixels = reinterpret_cast<quint32 *>(picture.data());
+    const size_t count = size_t(rect.width()) * size_t(rect.height());
+    std::transform(pixels, pixels + count, pixels,
+                   [](quint32 pixel) { return pixel | 0xff000000u; });
+    return picture.release(rect.size(), qsizetype(bytesPerLine));
 }
 
 } // namespace tirvane
