@@ -9,16 +9,12 @@
 #include <QSettings>
 
 #include <cstdio>
-#include <optional>
+#include <utility>
+#include <vector>
 
 namespace tirvane {
 
 namespace {
-
-constexpr char runtimeVariable[] = "XDG_RUNTIME_DIR";
-constexpr char tempVariable[] = "TMPDIR";
-// A temporary folder in which nothing can be created: /dev/null is no folder.
-constexpr char nowhereToCreate[] = "/dev/null";
 
 QtMessageHandler handlerBeforeStartUp = nullptr;
 
@@ -31,64 +27,64 @@ void dropRuntimeFolderComplaints(QtMsgType type, const QMessageLogContext &conte
         handlerBeforeStartUp(type, context, message);
 }
 
-// The application object's start-up looks for a sandbox marker in the user's runtime folder.
-// With XDG_RUNTIME_DIR unset, Qt makes one up as runtime-<user> in the temporary folder,
-// creates it and warns about it. With no runtime folder there is no marker to find, and Qt
-// reaches that answer without creating anything when the temporary folder it would use
-// cannot hold one. Only the start-up sees the stand-in: it is taken back before anything
-// else runs, so nothing the program starts later inherits it.
-struct TempFolder {
-    bool covered = false;
-    bool wasSet = false;
-    QByteArray value;
-};
-
-TempFolder coverMissingRuntimeFolder()
-{
-    TempFolder saved {.wasSet = qEnvironmentVariableIsSet(tempVariable),
-                      .value = qgetenv(tempVariable)};
-    if (!qEnvironmentVariableIsEmpty(runtimeVariable))
-        return saved;
-    saved.covered = true;
-    qputenv(tempVariable, nowhereToCreate);
-    handlerBeforeStartUp = qInstallMessageHandler(dropRuntimeFolderComplaints);
-    return saved;
-}
-
-void uncoverRuntimeFolder(const TempFolder &saved)
-{
-    if (!saved.covered)
-        return;
-    qInstallMessageHandler(handlerBeforeStartUp);
-    if (saved.wasSet)
-        qputenv(tempVariable, saved.value);
-    else
-        qunsetenv(tempVariable);
-}
-
-// Qt's X11 windows hand their paintings to the server through shared memory, which must
-// wait for the server to finish reading the last one before painting over it again. A stroke
-// repaints a few small squares at a time, each overlapping the last: sent through the socket
-// instead they cost about a third less per pointer report, and the server no more. Qt reads
-// the choice once, as the application object starts; a user's own setting is left alone.
-class SmallPaintsThroughSocket {
+// Settings that only the application object's start-up sees: each variable is put back as it
+// was straight after, before anything else runs, so nothing the program starts later
+// inherits them.
+class StartUpEnvironment {
 public:
-    SmallPaintsThroughSocket()
+    StartUpEnvironment()
     {
-        if (m_ours)
-            qputenv(variable, "1");
+        // The start-up looks for a sandbox marker in the user's runtime folder. With
+        // XDG_RUNTIME_DIR unset, Qt makes one up as runtime-<user> in the temporary folder,
+        // creates it and warns about it. With no runtime folder there is no marker to find,
+        // and Qt reaches that answer without creating anything when the temporary folder it
+        // would use cannot hold one: /dev/null is no folder.
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            set("TMPDIR", "/dev/null");
+            handlerBeforeStartUp = qInstallMessageHandler(dropRuntimeFolderComplaints);
+            m_quietRuntimeFolder = true;
+        }
+        // Qt's X11 windows hand their paintings to the server through shared memory, which
+        // must wait for the server to finish reading the last one before painting over it
+        // again. A stroke repaints a few small squares at a time, each overlapping the last:
+        // sent through the socket instead they cost about a third less per pointer report,
+        // and the server no more. Qt reads the choice once, as the application object starts;
+        // a user's own setting is left alone.
+        if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+            set("QT_XCB_NO_MITSHM", "1");
     }
-    ~SmallPaintsThroughSocket()
+    ~StartUpEnvironment() { restore(); }
+    StartUpEnvironment(const StartUpEnvironment &) = delete;
+    StartUpEnvironment &operator=(const StartUpEnvironment &) = delete;
+
+    void restore()
     {
-        if (m_ours)
-            qunsetenv(variable);
+        for (const Saved &variable : m_saved) {
+            if (variable.wasSet)
+                qputenv(variable.name, variable.value);
+            else
+                qunsetenv(variable.name);
+        }
+        m_saved.clear();
+        if (std::exchange(m_quietRuntimeFolder, false))
+            qInstallMessageHandler(handlerBeforeStartUp);
     }
-    SmallPaintsThroughSocket(const SmallPaintsThroughSocket &) = delete;
-    SmallPaintsThroughSocket &operator=(const SmallPaintsThroughSocket &) = delete;
 
 private:
-    static constexpr char variable[] = "QT_XCB_NO_MITSHM";
-    const bool m_ours = !qEnvironmentVariableIsSet(variable);
+    struct Saved {
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+
+    void set(const char *name, const char *value)
+    {
+        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value);
+    }
+
+    std::vector<Saved> m_saved;
+    bool m_quietRuntimeFolder = false;
 };
 
 } // namespace
@@ -132,11 +128,9 @@ int runApplication(int &argc, char **argv)
         std::fprintf(stderr, "tirvane: %s\n", qPrintable(missing));
         return 1;
     }
-    const TempFolder saved = coverMissingRuntimeFolder();
-    std::optional<SmallPaintsThroughSocket> socketPaints(std::in_place);
+    StartUpEnvironment startUp;
     QApplication app(argc, argv);
-    socketPaints.reset();
-    uncoverRuntimeFolder(saved);
+    startUp.restore();
     prepareApplication();
     endOnLostDisplay();
     TForm1 form;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #ifdef TIRVANE_HAVE_XCB_SHM
 #include "x11grab.h"
@@ -35,6 +36,22 @@ QImage transparentImage(const QSize &size)
     return QImage(
         static_cast<uchar *>(pixels), size.width(), size.height(), bytesPerLine,
         QImage::Format_ARGB32_Premultiplied, [](void *p) { std::free(p); }, pixels);
+}
+
+// base with canvas over its top-left corner pixel for pixel, whatever their ratios.
+QImage laidOver(QImage base, const QImage &canvas)
+{
+    const qreal ratio = base.devicePixelRatio();
+    base.setDevicePixelRatio(1);
+    QImage pixels1to1 = canvas;
+    pixels1to1.setDevicePixelRatio(1);
+    {
+        QPainter painter(&base);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, pixels1to1);
+    }
+    base.setDevicePixelRatio(ratio);
+    return base;
 }
 
 QSize devicePixels(const QSize &size, qreal ratio)
@@ -153,31 +170,13 @@ QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio)
         = canvas.isNull() ? QImage::Format_ARGB32_Premultiplied : canvas.format();
     QImage fitted(pixels, format);
     fitted.fill(format == QImage::Format_RGB32 ? Qt::black : Qt::transparent);
-    if (!canvas.isNull()) {
-        QPainter painter(&fitted);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        QImage pixels1to1 = canvas;
-        pixels1to1.setDevicePixelRatio(1);
-        painter.drawImage(0, 0, pixels1to1);
-    }
     fitted.setDevicePixelRatio(ratio);
-    return fitted;
+    return canvas.isNull() ? fitted : laidOver(std::move(fitted), canvas);
 }
 
 QImage fittedCanvas(const QImage &canvas, const QImage &beneath)
 {
-    if (canvas.isNull())
-        return beneath;
-    QImage fitted = beneath.convertToFormat(canvas.format());
-    fitted.setDevicePixelRatio(1);
-    QPainter painter(&fitted);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    QImage pixels1to1 = canvas;
-    pixels1to1.setDevicePixelRatio(1);
-    painter.drawImage(0, 0, pixels1to1);
-    painter.end();
-    fitted.setDevicePixelRatio(beneath.devicePixelRatio());
-    return fitted;
+    return canvas.isNull() ? beneath : laidOver(beneath.convertToFormat(canvas.format()), canvas);
 }
 
 } // namespace tirvane
