@@ -94,8 +94,8 @@ void TForm1::coverMonitor()
     if (!screen)
         return;
     setGeometry(screen->geometry());
-    setWindowState(Qt::WindowFullScreen);
-    new CoverWatch(*this);
+    setWindowState(coveringState());
+    new CoverWatch(*this, coveringState());
     m_canvas = backgroundPicture(*this, *screen);
 }
 
@@ -187,7 +187,8 @@ void TForm1::followScreen()
         return;
     disconnect(m_screenResize);
     m_screenResize = connect(monitor, &QScreen::geometryChanged, this, &TForm1::followScreen);
-    if (geometry() == monitor->geometry())
+    // A maximised window is sized by the compositor, to what its panels leave free.
+    if (geometry() == monitor->geometry() || coveringState() != Qt::WindowFullScreen)
         return;
     // What the monitor now shows beyond the old picture lies beneath the window, so it is
     // taken before the window grows over it.

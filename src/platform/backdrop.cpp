@@ -1,5 +1,7 @@
 #include "backdrop.h"
 
+#include "waylandcover.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -71,16 +73,17 @@ bool x11CompositingActive(Display *display)
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
-// sway and the other wlroots compositors put black, not the desktop, behind a full-screen
-// window; they are also the ones that let a program read the screen. There the window shows a
-// picture of the screen, as on X without a compositing manager.
-bool waylandScreenReadable()
+// Asked once: the compositor stays the same for the whole run.
+WaylandCover waylandCoverHere()
 {
+    static const WaylandCover cover = [] {
 #ifdef TIRVANE_HAVE_WAYLAND
-    return WaylandScreenReader().canRead();
+        return waylandCover(WaylandScreenReader().globals());
 #else
-    return false;
+        return WaylandCover::SeeThroughUnsure;
 #endif
+    }();
+    return cover;
 }
 
 QImage waylandScreenPicture(const QScreen &screen)
@@ -123,11 +126,14 @@ void prepareBackground(QWidget &window)
 {
     bool translucent = compositingActive();
     if (onWayland()) {
-        translucent = !waylandScreenReadable();
-        if (translucent)
-            std::fputs("tirvane: this Wayland compositor lets no program read the screen; the "
-                       "window is see-through and shows the desktop only if the compositor "
-                       "draws it behind full-screen windows\n",
+        const WaylandCover cover = waylandCoverHere();
+        translucent = cover != WaylandCover::ScreenPicture;
+        // Only where nothing is known of what the compositor shows behind the window: the
+        // user may see black there, and X11 through Xwayland shows the desktop.
+        if (cover == WaylandCover::SeeThroughUnsure)
+            std::fputs("tirvane: this Wayland compositor lets no program read the screen, so "
+                       "the see-through window may show black where the desktop was; if it "
+                       "does, start tirvane with QT_QPA_PLATFORM=xcb\n",
                        stderr);
     }
     if (translucent) {
@@ -136,6 +142,13 @@ void prepareBackground(QWidget &window)
         window.setAttribute(Qt::WA_OpaquePaintEvent);
         window.setAttribute(Qt::WA_NoSystemBackground);
     }
+}
+
+Qt::WindowState coveringState()
+{
+    if (onWayland() && waylandCoverHere() == WaylandCover::SeeThroughMaximised)
+        return Qt::WindowMaximized;
+    return Qt::WindowFullScreen;
 }
 
 QImage backgroundPicture(const QWidget &window, QScreen &screen)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <Qt>
 
 class QScreen;
 class QWidget;
@@ -14,6 +15,11 @@ bool compositingActive();
 // compositing manager runs, else as an opaque window that paints a picture of the screen. On
 // Wayland it paints a picture wherever the compositor lets it read the screen.
 void prepareBackground(QWidget &window);
+
+// The state in which the window covers its monitor and the desktop still shows through it:
+// full screen, but maximised under GNOME on Wayland, where mutter puts black behind a
+// see-through full-screen window. The top bar then stays in view, above the window.
+Qt::WindowState coveringState();
 
 // The window's first image, in the screen's device pixels: the picture of the screen taken
 // now, before the window is shown, or a fully transparent image for an overlay.

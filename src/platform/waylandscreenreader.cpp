@@ -140,6 +140,7 @@ void WaylandScreenReader::onGlobal(void *data, wl_registry *registry, uint32_t n
                                    const char *interface, uint32_t version)
 {
     auto *self = static_cast<WaylandScreenReader *>(data);
+    self->m_globals.append(QString::fromUtf8(interface));
     if (std::strcmp(interface, wl_shm_interface.name) == 0) {
         self->m_shm = static_cast<wl_shm *>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {

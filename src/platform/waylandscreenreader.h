@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <deque>
@@ -17,8 +18,9 @@ struct zwlr_screencopy_manager_v1;
 namespace tirvane {
 
 // Takes a picture of a Wayland output over a connection of its own, through the screen-copy
-// protocol of wlroots compositors. Qt offers no way to read the screen on Wayland, and those
-// compositors show black, not the desktop, behind a full-screen window that lets it through.
+// protocol of wlroots compositors, and lists what the compositor offers. Qt offers no way to read
+// the screen on Wayland, and those compositors show black, not the desktop, behind a full-screen
+// window that lets it through.
 class WaylandScreenReader {
 public:
     WaylandScreenReader();
@@ -28,6 +30,8 @@ public:
 
     // Whether the compositor lets this program read its outputs at all.
     bool canRead() const;
+    // The interface names of the globals the compositor offers: they tell which one it is.
+    const QStringList &globals() const { return m_globals; }
     // The output that shows screen, in its own pixels; null if the compositor refused.
     QImage read(const QScreen &screen);
 
@@ -49,6 +53,7 @@ private:
     zwlr_screencopy_manager_v1 *m_screencopy = nullptr;
     // Stays put as it grows: the protocol's listeners hold on to its elements.
     std::deque<Output> m_outputs;
+    QStringList m_globals;
 };
 
 } // namespace tirvane
