@@ -179,6 +179,13 @@ class GnomeShell:
                   "RequestName", GLib.Variant("(su)", (name, 4)), "(u)")
 
     def overview_active(self):
+        """Whether the overview is up; False also while the shell has not yet exported it."""
+        try:
+            return self._overview_active()
+        except GLib.Error:
+            return False
+
+    def _overview_active(self):
         return self.call("org.gnome.Shell", "/org/gnome/Shell", "org.freedesktop.DBus.Properties",
                          "Get", GLib.Variant("(ss)", ("org.gnome.Shell", "OverviewActive")),
                          "(v)")[0]
