@@ -120,8 +120,11 @@ class Gnome(TirvaneCase):
     def test_menu_opens_at_pointer_and_escape_restores(self):
         start = self.launch()
         s = self.session
-        s.xdo("mousemove 420 320", "mousedown 1", "mouseup 1")
-        self.expect_changes(start, self.squares((420, 320)), "square before the menu")
+        # A stroke under where the menu opens: the menu must leave it as it was.
+        stroke = [(300 + 4 * i, 330 + (i % 8)) for i in range(40)]
+        s.xdo(f"mousemove {stroke[0][0]} {stroke[0][1]}", "mousedown 1",
+              *[f"mousemove {x} {y}" for x, y in stroke[1:]], "mouseup 1")
+        self.expect_changes(start, self.squares(*stroke), "stroke before the menu")
         before, with_menu, box = self.open_menu_at(400, 300)
         s.save(with_menu, "menu-open")
         # X11 adds a drop shadow above and left of the menu.
