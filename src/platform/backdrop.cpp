@@ -129,11 +129,12 @@ void prepareBackground(QWidget &window)
         const WaylandCover cover = waylandCoverHere();
         translucent = cover != WaylandCover::ScreenPicture;
         // Only where nothing is known of what the compositor shows behind the window: the
-        // user may see black there, and X11 through Xwayland shows the desktop.
+        // user may see black there. Through Xwayland the window is an X11 one, which
+        // compositors that compose X11 windows (mutter, KWin) show over the desktop.
         if (cover == WaylandCover::SeeThroughUnsure)
             std::fputs("tirvane: this Wayland compositor lets no program read the screen, so "
                        "the see-through window may show black where the desktop was; if it "
-                       "does, start tirvane with QT_QPA_PLATFORM=xcb\n",
+                       "does, try starting tirvane with QT_QPA_PLATFORM=xcb\n",
                        stderr);
     }
     if (translucent) {
