@@ -4,7 +4,7 @@
 
 The same interface as x11session.Session and waylandsession.WaylandSession, so the checks of
 e2e_case run unchanged. On Wayland, screenshots come from org.gnome.Shell.Screenshot, input
-from a org.gnome.Mutter.RemoteDesktop session and the window list from
+from an org.gnome.Mutter.RemoteDesktop session and the window list from
 org.gnome.Shell.Introspect; on X11 they come from the X server and xdotool, as for the other
 X11 desktops.
 
@@ -270,7 +270,6 @@ class GnomeWaylandSession(ScreenWatcher):
         self.shell = GnomeShell(self.scratch)
         self.input = None
         self.background = None
-        self.pid_seen_as = {}
         self._shot_number = 0
 
     def start(self):
