@@ -84,6 +84,8 @@ class Gnome(TirvaneCase):
         start = self.launch()
         s = self.session
         if self.on_wayland:
+            self.assertEqual(s.window_by_id(self.app.window["id"]).get("client-type"), 0,
+                             "the program should be a Wayland client, not one of Xwayland")
             # The top bar stays, naming the focused application; the rest is the desktop.
             expected = Shot(WIDTH, HEIGHT, s.background.pixels[:])
             x0, y0, x1, y1 = APP_NAME_BOX
