@@ -88,11 +88,11 @@ static int key_code(const char *name)
     static const struct {
         const char *name;
         int code;
-    } named[] = {{"Escape", 1},  {"Return", 28}, {"Menu", 127},  {"shift", 42}, {"ctrl", 29},
-                 {"alt", 56},    {"super", 125}, {"F1", 59},     {"F2", 60},    {"F3", 61},
-                 {"F4", 62},     {"F5", 63},     {"F6", 64},     {"F7", 65},    {"F8", 66},
-                 {"F9", 67},     {"F10", 68},    {"F11", 87},    {"F12", 88},   {"Tab", 15},
-                 {"space", 57},  {"Up", 103},    {"Down", 108},  {"Left", 105}, {"Right", 106}};
+    } named[] = {{"Escape", 1}, {"Return", 28}, {"Menu", 127}, {"shift", 42}, {"ctrl", 29},
+                 {"alt", 56},   {"super", 125}, {"F1", 59},    {"F2", 60},    {"F3", 61},
+                 {"F4", 62},    {"F5", 63},     {"F6", 64},    {"F7", 65},    {"F8", 66},
+                 {"F9", 67},    {"F10", 68},    {"F11", 87},   {"F12", 88},   {"Tab", 15},
+                 {"space", 57}, {"Up", 103},    {"Down", 108}, {"Left", 105}, {"Right", 106}};
     if (strlen(name) == 1 && isalpha((unsigned char)name[0]))
         return letter_codes[strchr(letters, tolower((unsigned char)name[0])) - letters];
     if (strlen(name) == 1 && isdigit((unsigned char)name[0]))

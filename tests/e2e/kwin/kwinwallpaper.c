@@ -142,7 +142,8 @@ int main(int argc, char **argv)
     }
     const int width = atoi(argv[1]), height = atoi(argv[2]);
     const double scale = argc > 3 ? atof(argv[3]) : 1.0;
-    const int buffer_width = (int)lround(width * scale), buffer_height = (int)lround(height * scale);
+    const int buffer_width = (int)lround(width * scale),
+              buffer_height = (int)lround(height * scale);
     struct wl_display *display = wl_display_connect(NULL);
     if (!display) {
         fprintf(stderr, "kwinwallpaper: cannot connect to the Wayland display\n");
@@ -152,8 +153,9 @@ int main(int argc, char **argv)
     wl_registry_add_listener(registry, &registry_listener, NULL);
     wl_display_roundtrip(display);
     if (!compositor || !shm || !wm_base || !plasma_shell || (scale != 1.0 && !viewporter)) {
-        fprintf(stderr, "kwinwallpaper: the compositor lacks wl_shm, xdg-shell, Plasma's shell "
-                        "or, when scaled, the viewporter\n");
+        fprintf(stderr,
+                "kwinwallpaper: the compositor lacks wl_shm, xdg-shell, Plasma's shell "
+                "or, when scaled, the viewporter\n");
         return 1;
     }
     xdg_wm_base_add_listener(wm_base, &wm_base_listener, NULL);
@@ -190,7 +192,6 @@ int main(int argc, char **argv)
             return 1;
     puts("ready");
     fflush(stdout);
-    while (wl_display_dispatch(display) >= 0) {
-    }
+    while (wl_display_dispatch(display) >= 0) { }
     return 0;
 }
