@@ -9,6 +9,7 @@ KWin scripts. KWinX11Session is an x11session.Session with kwin_x11 as its windo
 desktop-type wallpaper window as Plasma's desktop maps, and a panel strut.
 """
 
+import array
 import json
 import os
 import shutil
@@ -49,6 +50,9 @@ var views = [];
 var list = workspace.clientList();
 for (var i = 0; i < list.length; ++i) {
     var c = list[i];
+    // Menus are popups of their window, which sway's tree does not list either.
+    if (c.popupWindow)
+        continue;
     var content = c.bufferGeometry;
     views.push({id: c.internalId.toString(), pid: c.pid, name: c.caption,
                 app_id: c.desktopFileName || c.resourceClass,
@@ -321,9 +325,9 @@ class KWinWaylandSession(ScreenWatcher):
             raise AssertionError("KWin took no screenshot; log "
                                  f"{os.path.join(self.scratch, 'kwinshot.log')}")
         width, height = int(header[0]), int(header[1])
-        data = self.shooter.stdout.read(width * height * 4)
-        # Premultiplied ARGB32 words, as a ZPixmap of depth 24 holds them.
-        return Shot.from_zpixmap(width, height, data)
+        pixels = array.array("I")
+        pixels.frombytes(self.shooter.stdout.read(width * height * 4))
+        return Shot(width, height, pixels)
 
     # ----- windows --------------------------------------------------------------------
     def viewable_window_of(self, pid):

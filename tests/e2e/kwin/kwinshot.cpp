@@ -3,8 +3,8 @@
 
 // Screenshots and scripts of a running KWin, over the session bus. Reads commands on standard
 // input, one a line:
-//   shot          answers "WIDTH HEIGHT\n" and WIDTH*HEIGHT*4 bytes of premultiplied ARGB32
-//                 (little endian, no padding) of the whole workspace, without the cursor
+//   shot          answers "WIDTH HEIGHT\n" and WIDTH*HEIGHT 32-bit words 0x00RRGGBB (host byte
+//                 order, rows without padding) of the whole workspace, without the cursor
 //   script PATH   runs the KWin script PATH, which reports back by calling
 //                 callDBus("org.ostrelka.TirvaneTest", "/", "org.ostrelka.TirvaneTest",
 //                 "report", text); answers with that text on one line
@@ -26,6 +26,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string>
@@ -167,9 +168,15 @@ private:
         }
         if (!writeLine(QStringLiteral("%1 %2").arg(width).arg(height)))
             return false;
-        for (unsigned y = 0; y < height; ++y)
-            if (!writeAll(data.data() + size_t {stride} * y, size_t {width} * 4))
+        // Every pixel of the workspace is opaque: its premultiplied colour is its colour.
+        std::vector<quint32> row(width);
+        for (unsigned y = 0; y < height; ++y) {
+            std::memcpy(row.data(), data.data() + size_t {stride} * y, size_t {width} * 4);
+            for (quint32 &pixel : row)
+                pixel &= 0xFFFFFFu;
+            if (!writeAll(reinterpret_cast<const char *>(row.data()), size_t {width} * 4))
                 return false;
+        }
         return true;
     }
 
