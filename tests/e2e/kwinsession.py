@@ -159,7 +159,6 @@ class KWinWaylandSession(ScreenWatcher):
         self.shooter = None
         self.background = None
         self.pid_seen_as = {}
-        self.start_seconds = None
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
@@ -400,6 +399,10 @@ class KWinX11Session(Session):
         super()._wait_panel_strut()
         wait_for_shortcuts(self.helper_env)
         self._wait_for_alt_f4()
+        d = self.display
+        if not self.compositing and \
+                d.get_selection_owner(d.intern_atom("_NET_WM_CM_S0")) != X.NONE:
+            raise AssertionError("KWin composites although its settings turn that off")
 
     def _wait_for_alt_f4(self, timeout=10):
         """Press Alt+F4 over a window of our own until KWin asks it to close.

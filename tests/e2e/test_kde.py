@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 Ostrelka
 # SPDX-License-Identifier: MIT
 """KDE Plasma's KWin, on Wayland and on X11 with compositing on and off: the checks of the
-other Wayland and window-manager sessions, run unchanged against KWin sessions."""
+sway and window-manager sessions, run against KWin sessions, and pictures of the program at
+work there."""
 
 import statistics
 import sys
@@ -64,9 +65,7 @@ class KdeWayland(KdeChecks, test_wayland.Wayland):
 
     @classmethod
     def setUpClass(cls):
-        started = time.monotonic()
         cls.session = KWinWaylandSession(cls.mode, cls.artifacts).start()
-        cls.session.start_seconds = time.monotonic() - started
 
     # KWin offers no screen copy to hide; behind the see-through window it draws the desktop,
     # which the start check shows, along with a standard error left empty.
