@@ -190,18 +190,23 @@ class KWinWaylandSession(ScreenWatcher):
                              XDG_CONFIG_HOME=private_folder(self.scratch, "kwin-home/.config"),
                              XDG_DATA_HOME=private_folder(self.scratch, "kwin-home/.local"),
                              XDG_CACHE_HOME=private_folder(self.scratch, "kwin-home/.cache"),
-                             XDG_RUNTIME_DIR=self.runtime,
-                             KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", NO_AT_BRIDGE="1")
+                             XDG_RUNTIME_DIR=self.runtime, NO_AT_BRIDGE="1")
         write_settings(self.kwin_env["XDG_CONFIG_HOME"])
-        # KWin takes screenshots only for the program a desktop file names as allowed to,
-        # and reads the desktop files as it starts.
+        # KWin keeps its screenshot call and its privileged Wayland globals (fake input,
+        # Plasma's shell) to the programs that desktop files name as allowed to use them, as
+        # a Plasma session does, and reads those files as it starts. The program under test
+        # sees what any program sees there.
         applications = os.path.join(self.kwin_env["XDG_DATA_HOME"], "applications")
         os.makedirs(applications)
-        with open(os.path.join(applications, "org.ostrelka.TirvaneTest.kwinshot.desktop"),
-                  "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=kwinshot\nNoDisplay=true\n"
-                    f"Exec={os.path.realpath(helper('TIRVANE_KWINSHOT'))}\n"
-                    "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n")
+        for variable, allowed in (
+                ("TIRVANE_KWINSHOT", "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2"),
+                ("TIRVANE_KWININPUT", "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input"),
+                ("TIRVANE_KWINWALLPAPER", "X-KDE-Wayland-Interfaces=org_kde_plasma_shell")):
+            name = os.path.basename(helper(variable))
+            with open(os.path.join(applications, f"org.ostrelka.TirvaneTest.{name}.desktop"),
+                      "w") as f:
+                f.write(f"[Desktop Entry]\nType=Application\nName={name}\nNoDisplay=true\n"
+                        f"Exec={os.path.realpath(helper(variable))}\n{allowed}\n")
         self.app_home = private_folder(self.scratch, "home")
         self.app_env = dict(base, HOME=self.app_home,
                             XDG_CONFIG_HOME=private_folder(self.scratch, "home/.config"),

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: MIT
 
 /* A pointer and a keyboard for a virtual KWin, through KWin's own fake-input protocol (KWin
-   offers it to everyone when started with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1). Reads
+   offers it only to programs that a desktop file lists with X-KDE-Wayland-Interfaces=
+   org_kde_kwin_fake_input, or to every program when KWIN_WAYLAND_NO_PERMISSION_CHECKS=1). Reads
    xdotool-like lines on standard input, each one report:
      mousemove X Y | mousedown B | mouseup B | click B | key NAME[+NAME...] | keydown NAME |
      keyup NAME | sync

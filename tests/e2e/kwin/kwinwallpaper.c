@@ -3,7 +3,8 @@
 
 /* The desktop of a virtual KWin: a busy, deterministic picture that fills the output, on a
    surface with Plasma's desktop role, as Plasma's own desktop has (KWin keeps it below every
-   window and never gives it the keyboard). Usage:
+   window and never gives it the keyboard). KWin offers that role only to programs that a
+   desktop file lists with X-KDE-Wayland-Interfaces=org_kde_plasma_shell. Usage:
      kwinwallpaper WIDTH HEIGHT [SCALE]
    WIDTH and HEIGHT are logical; the picture has WIDTH*SCALE x HEIGHT*SCALE pixels and is shown
    one to one on a scaled output through a viewport. Prints "ready" once KWin has shown it. */
