@@ -12,7 +12,9 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libx1
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
        imagemagick python3 python3-xlib strace desktop-file-utils appstream
        binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev
-       gnome-shell python3-gi gir1.2-gdkpixbuf-2.0)
+       gnome-shell python3-gi gir1.2-gdkpixbuf-2.0
+       kwin-wayland kwin-x11 kwin-style-breeze dbus-bin wayland-protocols
+       plasma-wayland-protocols)
 
 bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev)
 

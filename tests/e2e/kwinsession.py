@@ -1,0 +1,448 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+"""Private KWin sessions (KDE Plasma's window manager and compositor) for driving tirvane.
+
+KWinWaylandSession has the interface of waylandsession.WaylandSession: a virtual KWin output
+with a desktop of our own (a busy wallpaper with Plasma's desktop role), screenshots through
+KWin's ScreenShot2 D-Bus call, input through KWin's fake-input protocol, and windows from
+KWin scripts. KWinX11Session is an x11session.Session with kwin_x11 as its window manager, a
+desktop-type wallpaper window as Plasma's desktop maps, and a panel strut.
+"""
+
+import array
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+
+from screens import HEIGHT, WIDTH, ScreenWatcher, Shot, poll
+from x11session import Desktop, MODES, Session, X, Xatom
+
+# Settings every KWin here starts with. Animations would only slow the screen's settling, and
+# an electric border could open the overview when the pointer rests in a corner.
+KWINRC = """[Plugins]
+overviewEnabled=false
+windowviewEnabled=false
+
+[ElectricBorders]
+Bottom=None
+BottomLeft=None
+BottomRight=None
+Left=None
+Right=None
+Top=None
+TopLeft=None
+TopRight=None
+
+[TouchEdges]
+Bottom=None
+Left=None
+Right=None
+Top=None
+"""
+KDEGLOBALS = "[KDE]\nAnimationDurationFactor=0\n"
+
+# Lists KWin's windows as sway's tree lists views, so that checks written for either read
+# the same fields.
+WINDOWS_SCRIPT = """
+var views = [];
+var list = workspace.clientList();
+for (var i = 0; i < list.length; ++i) {
+    var c = list[i];
+    // Menus are popups of their window, which sway's tree does not list either.
+    if (c.popupWindow)
+        continue;
+    var content = c.bufferGeometry;
+    views.push({id: c.internalId.toString(), pid: c.pid, name: c.caption,
+                app_id: c.desktopFileName || c.resourceClass,
+                shell: c.windowId === undefined ? "xdg_shell" : "xwayland",
+                fullscreen_mode: c.fullScreen ? 1 : 0, desktop: c.desktopWindow,
+                visible: !c.minimized && !c.hidden && !c.deleted,
+                rect: {x: content.x, y: content.y, width: content.width,
+                       height: content.height},
+                frame: {x: c.x, y: c.y, width: c.width, height: c.height}});
+}
+callDBus("org.ostrelka.TirvaneTest", "/", "org.ostrelka.TirvaneTest", "report",
+         JSON.stringify(views));
+"""
+CLOSE_SCRIPT = """
+var list = workspace.clientList();
+var closed = 0;
+for (var i = 0; i < list.length; ++i) {
+    if (list[i].pid == %d) {
+        list[i].closeWindow();
+        ++closed;
+    }
+}
+callDBus("org.ostrelka.TirvaneTest", "/", "org.ostrelka.TirvaneTest", "report",
+         String(closed));
+"""
+
+# A session bus of the session's own: every name may be owned and called, and nothing is
+# started on demand, so no service of the machine joins in.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=/tmp</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def helper(variable):
+    path = os.environ.get(variable)
+    if not path:
+        raise AssertionError(f"set {variable} to the helper built under tests/e2e/kwin")
+    return path
+
+
+def write_settings(config_home, compositing=True):
+    os.makedirs(config_home, exist_ok=True)
+    with open(os.path.join(config_home, "kwinrc"), "w") as f:
+        f.write(KWINRC + ("" if compositing else "\n[Compositing]\nEnabled=false\n"))
+    with open(os.path.join(config_home, "kdeglobals"), "w") as f:
+        f.write(KDEGLOBALS)
+
+
+def wait_for_shortcuts(env, timeout=10):
+    """Wait until KWin's shortcuts, Alt+F4 among them, are registered: KWin does that a
+    moment after it has taken over the screen."""
+    def registered():
+        done = subprocess.run(["dbus-send", "--session", "--print-reply",
+                               "--dest=org.kde.kglobalaccel", "/component/kwin",
+                               "org.kde.kglobalaccel.Component.shortcutNames"],
+                              env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              timeout=10)
+        return done.returncode == 0 and b'"Window Close"' in done.stdout
+    if not poll(registered, timeout, 0.05):
+        raise AssertionError("KWin never registered its shortcut for closing windows")
+
+
+def private_folder(scratch, name):
+    path = os.path.join(scratch, name)
+    os.makedirs(path, mode=0o700, exist_ok=True)
+    os.chmod(path, 0o700)
+    return path
+
+
+def clean_environment():
+    return {k: v for k, v in os.environ.items()
+            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
+                         "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "QT_SCALE_FACTOR",
+                         "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                         "XCURSOR_THEME", "XCURSOR_SIZE", "XCURSOR_PATH",
+                         "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "KDE_FULL_SESSION")}
+
+
+class KWinWaylandSession(ScreenWatcher):
+    """One kwin_wayland on a virtual output, with a wallpaper, screenshots and fake input.
+
+    `scale` is the output's scale: the output is then width*scale x height*scale device
+    pixels, screenshots have that size, and input and windows are in logical pixels.
+    """
+
+    def __init__(self, mode="kde-wayland", artifacts=None, scale=1, size=(WIDTH, HEIGHT)):
+        self.mode = mode
+        self.scale = scale
+        self.width, self.height = size
+        self.scratch = tempfile.mkdtemp(prefix="tirvane-e2e-kwin-")
+        self.artifacts = artifacts or os.path.join(self.scratch, "shots")
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.procs = []
+        self.input = None
+        self.shooter = None
+        self.background = None
+        self.pid_seen_as = {}
+
+    # ----- start-up -------------------------------------------------------------------
+    def start(self):
+        try:
+            self._make_homes()
+            self._start_bus()
+            self._start_kwin()
+            self.shooter = self._start_helper([helper("TIRVANE_KWINSHOT")], "kwinshot")
+            self._start_helper([helper("TIRVANE_KWINWALLPAPER"), str(self.width),
+                                str(self.height), str(self.scale)], "wallpaper")
+            self.input = self._start_helper([helper("TIRVANE_KWININPUT"), str(self.width // 2),
+                                             str(self.height - 1)], "kwininput")
+            self.background = self.wait_stable(timeout=10)
+            if self.background is None:
+                raise AssertionError("screen never became stable after start-up")
+            if not any(v["desktop"] for v in self.views()):
+                raise AssertionError("KWin shows no desktop window")
+            wait_for_shortcuts(self.helper_env)
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def _make_homes(self):
+        base = clean_environment()
+        base.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.runtime = private_folder(self.scratch, "kwin-runtime")
+        self.kwin_env = dict(base, HOME=private_folder(self.scratch, "kwin-home"),
+                             XDG_CONFIG_HOME=private_folder(self.scratch, "kwin-home/.config"),
+                             XDG_DATA_HOME=private_folder(self.scratch, "kwin-home/.local"),
+                             XDG_CACHE_HOME=private_folder(self.scratch, "kwin-home/.cache"),
+                             XDG_RUNTIME_DIR=self.runtime, NO_AT_BRIDGE="1")
+        write_settings(self.kwin_env["XDG_CONFIG_HOME"])
+        # KWin keeps its screenshot call and its privileged Wayland globals (fake input,
+        # Plasma's shell) to the programs that desktop files name as allowed to use them, as
+        # a Plasma session does, and reads those files as it starts. The program under test
+        # sees what any program sees there.
+        applications = os.path.join(self.kwin_env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications)
+        for variable, allowed in (
+                ("TIRVANE_KWINSHOT", "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2"),
+                ("TIRVANE_KWININPUT", "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input"),
+                ("TIRVANE_KWINWALLPAPER", "X-KDE-Wayland-Interfaces=org_kde_plasma_shell")):
+            name = os.path.basename(helper(variable))
+            with open(os.path.join(applications, f"org.ostrelka.TirvaneTest.{name}.desktop"),
+                      "w") as f:
+                f.write(f"[Desktop Entry]\nType=Application\nName={name}\nNoDisplay=true\n"
+                        f"Exec={os.path.realpath(helper(variable))}\n{allowed}\n")
+        self.app_home = private_folder(self.scratch, "home")
+        self.app_env = dict(base, HOME=self.app_home,
+                            XDG_CONFIG_HOME=private_folder(self.scratch, "home/.config"),
+                            XDG_CACHE_HOME=private_folder(self.scratch, "cache"),
+                            XDG_DATA_HOME=private_folder(self.scratch, "data"),
+                            XDG_RUNTIME_DIR=private_folder(self.scratch, "runtime"),
+                            XDG_CURRENT_DESKTOP="KDE", XDG_SESSION_TYPE="wayland",
+                            KDE_FULL_SESSION="true")
+        self.helper_env = dict(base, HOME=private_folder(self.scratch, "helper-home"),
+                               XDG_RUNTIME_DIR=private_folder(self.scratch, "helper-runtime"))
+
+    def _start_bus(self):
+        config = os.path.join(self.scratch, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG)
+        path = os.path.join(self.runtime, "bus")
+        log = open(os.path.join(self.scratch, "bus.log"), "wb")
+        self.procs.append(subprocess.Popen(
+            ["dbus-daemon", "--nofork", f"--config-file={config}", f"--address=unix:path={path}"],
+            stdout=log, stderr=subprocess.STDOUT))
+        log.close()
+        if not poll(lambda: os.path.exists(path), 10, 0.01):
+            raise AssertionError("the session bus never came up")
+        for env in (self.kwin_env, self.app_env, self.helper_env):
+            env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={path}"
+
+    def _start_kwin(self):
+        # The installed kwin_wayland carries a file capability (CAP_SYS_RESOURCE) that a
+        # container may refuse to grant, and then it does not start at all; a copy has none.
+        kwin = os.path.join(self.scratch, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", kwin)
+        socket = "wayland-tirvane"
+        log_path = os.path.join(self.scratch, "kwin.log")
+        log = open(log_path, "wb")
+        argv = [kwin, "--virtual", "--width", str(self.width), "--height", str(self.height),
+                "--socket", socket, "--no-lockscreen", "--no-kactivities"]
+        if self.scale != 1:
+            argv += ["--scale", str(self.scale)]
+        proc = subprocess.Popen(argv, env=self.kwin_env, stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        self.procs.append(proc)
+        self.wayland_display = os.path.join(self.runtime, socket)
+
+        def up():
+            if proc.poll() is not None:
+                raise AssertionError(f"kwin_wayland exited with code {proc.returncode}; "
+                                     f"log {log_path}")
+            return os.path.exists(self.wayland_display)
+        if not poll(up, 10, 0.02):
+            raise AssertionError(f"kwin_wayland made no Wayland socket within 10 s; log {log_path}")
+        for env in (self.app_env, self.helper_env):
+            env["WAYLAND_DISPLAY"] = self.wayland_display
+
+    def _start_helper(self, argv, name):
+        """Start a helper that answers "ready" once it can serve, and return it."""
+        log = open(os.path.join(self.scratch, f"{name}.log"), "wb")
+        proc = subprocess.Popen(argv, env=self.helper_env, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=log)
+        log.close()
+        self.procs.append(proc)
+        # KWin's screenshot service comes up a little after its Wayland socket.
+        for _ in range(100):
+            line = proc.stdout.readline()
+            if line.strip() == b"ready":
+                return proc
+            if proc.poll() is not None:
+                break
+        raise AssertionError(f"{name} did not start; log {os.path.join(self.scratch, name)}.log")
+
+    # ----- shutting down --------------------------------------------------------------
+    def stop(self):
+        for proc in (self.input, self.shooter):
+            if proc and proc.poll() is None:
+                proc.stdin.close()
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.terminate()
+        for proc in reversed(self.procs):
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        self.procs = []
+        if not os.environ.get("TIRVANE_E2E_KEEP"):
+            keep_shots = os.path.isdir(self.artifacts) and os.listdir(self.artifacts) \
+                and self.artifacts.startswith(self.scratch)
+            if not keep_shots:
+                shutil.rmtree(self.scratch, ignore_errors=True)
+
+    # ----- the compositor -------------------------------------------------------------
+    def _ask(self, command):
+        self.shooter.stdin.write(command.encode() + b"\n")
+        self.shooter.stdin.flush()
+        return self.shooter.stdout.readline()
+
+    def run_script(self, text, name):
+        """Run a KWin script that reports one line back, and return that line."""
+        path = os.path.join(self.scratch, f"{name}.js")
+        if not os.path.exists(path):
+            with open(path, "w") as f:
+                f.write(text)
+        line = self._ask(f"script {path}")
+        if not line:
+            raise AssertionError(f"the KWin script {path} failed; log "
+                                 f"{os.path.join(self.scratch, 'kwinshot.log')}")
+        return line.decode().rstrip("\n")
+
+    def views(self):
+        return json.loads(self.run_script(WINDOWS_SCRIPT, "windows"))
+
+    def close_window(self, pid):
+        """Close the windows of `pid` as the desktop's close button does; how many there were."""
+        return int(self.run_script(CLOSE_SCRIPT % pid, f"close-{pid}"))
+
+    # ----- looking at the screen ------------------------------------------------------
+    def shot(self):
+        header = self._ask("shot").split()
+        if len(header) != 2:
+            raise AssertionError("KWin took no screenshot; log "
+                                 f"{os.path.join(self.scratch, 'kwinshot.log')}")
+        width, height = int(header[0]), int(header[1])
+        pixels = array.array("I")
+        pixels.frombytes(self.shooter.stdout.read(width * height * 4))
+        return Shot(width, height, pixels)
+
+    # ----- windows --------------------------------------------------------------------
+    def viewable_window_of(self, pid):
+        pid = self.pid_seen_as.get(pid, pid)
+        return next((v for v in self.views() if v["pid"] == pid and v["visible"]), None)
+
+    def viewable_toplevels(self):
+        return {v["id"] for v in self.views() if v["visible"] and not v["desktop"]}
+
+    def window_by_id(self, view_id):
+        return next((v for v in self.views() if v["id"] == view_id), None)
+
+    def root_geometry(self, window):
+        view = self.window_by_id(window["id"]) or window
+        rect = view["rect"]
+        return (rect["x"], rect["y"], rect["width"], rect["height"])
+
+    # ----- input ----------------------------------------------------------------------
+    def xdo(self, *commands):
+        """Send xdotool-like commands and wait until KWin has handled them."""
+        self.input.stdin.write(("\n".join(commands) + "\nsync\n").encode())
+        self.input.stdin.flush()
+        answer = self.input.stdout.readline()
+        if answer.strip() != b"ok":
+            raise AssertionError(f"kwininput failed on {commands}; log "
+                                 f"{os.path.join(self.scratch, 'kwininput.log')}")
+
+
+class KWinX11Session(Session):
+    """Xvfb with kwin_x11, Plasma's way of showing a desktop (a desktop-type window with the
+    wallpaper) and a panel that reserves a strut; KWin composites unless told not to."""
+
+    def __init__(self, mode, artifacts=None, compositing=True, size=(WIDTH, HEIGHT)):
+        MODES.setdefault(mode, Desktop(window_manager=["kwin_x11", "--replace"],
+                                       composites=compositing))
+        super().__init__(mode, artifacts, size)
+        self.compositing = compositing
+        self.desktop_window = None
+
+    def _make_homes(self):
+        super()._make_homes()
+        write_settings(self.helper_env["XDG_CONFIG_HOME"], self.compositing)
+        # kwin_x11 reads its settings and registers its shortcuts over a session bus, whose
+        # shortcut service it starts on demand.
+        bus = os.path.join(self.helper_env["XDG_RUNTIME_DIR"], "bus")
+        self._start_helper(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
+                           "bus")
+        if not poll(lambda: os.path.exists(bus), 10, 0.01):
+            raise AssertionError("the session bus never came up")
+        self.helper_env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
+
+    def _start_panel(self):
+        # A compositing KWin paints black wherever no window is, root background or not:
+        # Plasma's desktop is a window of its own below all others.
+        d = self.display
+        screen = d.screen()
+        window = screen.root.create_window(0, 0, self.width, self.height, 0, screen.root_depth,
+                                           X.InputOutput, X.CopyFromParent,
+                                           background_pixmap=self._root_pixmap)
+        window.set_wm_name("desktop")
+        window.set_wm_class("desktop", "Desktop")
+        window.change_property(d.intern_atom("_NET_WM_WINDOW_TYPE"), Xatom.ATOM, 32,
+                               [d.intern_atom("_NET_WM_WINDOW_TYPE_DESKTOP")])
+        window.map()
+        d.sync()
+        self.desktop_window = window
+        super()._start_panel()
+
+    def _wait_panel_strut(self):
+        super()._wait_panel_strut()
+        wait_for_shortcuts(self.helper_env)
+        self._wait_for_alt_f4()
+        d = self.display
+        if not self.compositing and \
+                d.get_selection_owner(d.intern_atom("_NET_WM_CM_S0")) != X.NONE:
+            raise AssertionError("KWin composites although its settings turn that off")
+
+    def _wait_for_alt_f4(self, timeout=10):
+        """Press Alt+F4 over a window of our own until KWin asks it to close.
+
+        The first keys from the test's input device make the server switch keyboard maps,
+        and a shortcut pressed while the shortcut service grabs its keys anew is lost.
+        """
+        d = self.display
+        screen = d.screen()
+        window = screen.root.create_window(100, 100, 200, 100, 0, screen.root_depth,
+                                           X.InputOutput, X.CopyFromParent,
+                                           background_pixel=0x808080)
+        delete = d.intern_atom("WM_DELETE_WINDOW")
+        window.set_wm_protocols([delete])
+        window.set_wm_name("probe")
+        window.map()
+        d.sync()
+        active = d.intern_atom("_NET_ACTIVE_WINDOW")
+
+        def is_active():
+            prop = screen.root.get_full_property(active, Xatom.WINDOW)
+            return prop and prop.value[0] == window.id
+        try:
+            if not poll(is_active, timeout, 0.02):
+                raise AssertionError("KWin never activated a new window")
+
+            def asked_to_close():
+                self.xdo("key alt+F4")
+                return poll(lambda: any(e.type == X.ClientMessage and e.window.id == window.id
+                                        and e.data[1][0] == delete
+                                        for e in (d.next_event()
+                                                  for _ in range(d.pending_events()))),
+                            0.5, 0.02)
+            if not poll(asked_to_close, timeout, 0):
+                raise AssertionError("Alt+F4 never reached KWin")
+        finally:
+            window.destroy()
+            d.sync()
