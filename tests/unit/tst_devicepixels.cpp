@@ -169,8 +169,9 @@ void TestDevicePixels::outputScale_data()
         << QSize(1280, 800) << QSize(640, 400) << 2.0 << 2.0 << false;
     QTest::newRow("unscaled: the toolkit's own")
         << QSize(1280, 800) << QSize(1280, 800) << 1.0 << 1.0 << false;
-    QTest::newRow("1366 x 768 over 911 x 512: no extra pixel from the last bit")
-        << QSize(1366, 768) << QSize(911, 512) << 2.0 << 1366.0 / 911 << true;
+    // 501 x (503 / 501) comes out a hair above 503 in binary floating point.
+    QTest::newRow("503 x 503 over 501 x 501: no extra pixel from the last bit")
+        << QSize(503, 503) << QSize(501, 501) << 1.0 << 503.0 / 501 << true;
 }
 
 // The canvas made from a picture of the output at its true scale is that picture, pixel for
