@@ -46,9 +46,8 @@ QSize deviceSize(const QSize &logical, qreal ratio)
     // A thousandth of a pixel is far more than the error of a ratio of two screen sizes, and
     // far less than any real fraction of a pixel.
     constexpr qreal slack = 1e-3;
-    const auto side = [ratio](int length) {
-        return std::max(0, toInt(std::ceil(length * ratio - slack)));
-    };
+    const auto side
+        = [ratio](int length) { return std::max(0, toInt(std::ceil(length * ratio - slack))); };
     return {side(logical.width()), side(logical.height())};
 }
 

@@ -44,8 +44,8 @@ void TestDevicePixels::pointerPixel_data()
         << QPointF(std::round(301 / 1.5 * 256) / 256, std::round(1199 / 1.5 * 256) / 256) << 1.5
         << QPoint(301, 1199);
     QTest::newRow("wayland 1.25: device 1599 arrives as 1279.2 in 1/256 steps")
-        << QPointF(std::round(1599 / 1.25 * 256) / 256, std::round(999 / 1.25 * 256) / 256)
-        << 1.25 << QPoint(1599, 999);
+        << QPointF(std::round(1599 / 1.25 * 256) / 256, std::round(999 / 1.25 * 256) / 256) << 1.25
+        << QPoint(1599, 999);
     QTest::newRow("captured move left of the window") << QPointF(-3.5, 4) << 2.0 << QPoint(-7, 8);
     QTest::newRow("far outside does not overflow")
         << QPointF(1e12, -1e12) << 2.0 << QPoint(INT_MAX, INT_MIN);
@@ -161,8 +161,8 @@ void TestDevicePixels::outputScale_data()
 
     QTest::newRow("a 6 x 3 frame of a 4 x 2 screen is 1.5, Qt says 2")
         << QSize(6, 3) << QSize(4, 2) << 2.0 << 1.5 << true;
-    QTest::newRow("sway 1920 x 1200 at 1.5") << QSize(1920, 1200) << QSize(1280, 800) << 2.0 << 1.5
-                                            << true;
+    QTest::newRow("sway 1920 x 1200 at 1.5")
+        << QSize(1920, 1200) << QSize(1280, 800) << 2.0 << 1.5 << true;
     QTest::newRow("sway 1600 x 1000 at 1.25")
         << QSize(1600, 1000) << QSize(1280, 800) << 2.0 << 1.25 << true;
     QTest::newRow("sway 1280 x 800 at 2: the toolkit's own")
