@@ -98,12 +98,23 @@ void TForm1::coverMonitor()
     new CoverWatch(*this);
     m_canvas = backgroundPicture(*this, *screen);
     m_devicePixels = DevicePixelSurface::forCanvas(*this, m_canvas, *screen);
+    if (m_devicePixels)
+        connect(m_devicePixels.get(), &DevicePixelSurface::scaleChanged, this,
+                &TForm1::followScale);
+}
+
+// What Qt showed at its own ratio goes: its surface is cleared once more.
+void TForm1::followScale()
+{
+    m_canvas = fittedCanvas(m_canvas, size(), pixelRatio());
+    update();
 }
 
 // Device pixels per logical pixel: the output's true scale, which Qt may know only rounded up.
 qreal TForm1::pixelRatio() const
 {
-    return m_devicePixels ? m_devicePixels->scale() : devicePixelRatioF();
+    return m_devicePixels && m_devicePixels->active() ? m_devicePixels->scale()
+                                                      : devicePixelRatioF();
 }
 
 void TForm1::FormMouseDown(Qt::MouseButton, TShiftState shift, int x, int y) { stamp(shift, x, y); }
@@ -119,7 +130,7 @@ void TForm1::stamp(TShiftState shift, int x, int y)
     if (square.isEmpty())
         return;
     fillOpaque(m_canvas, square, toRgb(LineColor));
-    if (m_devicePixels)
+    if (m_devicePixels && m_devicePixels->active())
         m_devicePixels->changed(square);
     else
         update(m_repaints.add(logicalCover(square, ratio)));
@@ -168,7 +179,7 @@ void TForm1::paintEvent(QPaintEvent *event)
 {
     m_repaints.painted();
     // The surface of device pixels lies over all of the window.
-    if (m_devicePixels)
+    if (m_devicePixels && m_devicePixels->active())
         return;
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -67,6 +67,7 @@ private:
     qreal pixelRatio() const;
     void coverMonitor();
     void followScreen();
+    void followScale();
 
     QImage m_canvas;
     // Shows the canvas where Qt cannot draw it pixel for pixel: fractional Wayland scales.

@@ -4,6 +4,7 @@
 
 #ifdef TIRVANE_HAVE_DEVICE_PIXEL_SURFACE
 #include "devicepixels.h"
+#include "fractional-scale-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
 #include <QEvent>
@@ -28,9 +29,13 @@ struct DevicePixelSurface::Globals {
     wl_subcompositor *subcompositor = nullptr;
     wp_viewporter *viewporter = nullptr;
     wl_shm *shm = nullptr;
+    // Offered where the compositor tells each surface the output's true scale (KWin).
+    wp_fractional_scale_manager_v1 *fractionalScale = nullptr;
 
     ~Globals()
     {
+        if (fractionalScale)
+            wp_fractional_scale_manager_v1_destroy(fractionalScale);
         if (viewporter)
             wp_viewporter_destroy(viewporter);
         if (subcompositor)
@@ -94,6 +99,9 @@ void onGlobal(void *data, wl_registry *registry, std::uint32_t name, const char 
             = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
     else if (is(wl_shm_interface) && !globals->shm)
         globals->shm = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
+    else if (is(wp_fractional_scale_manager_v1_interface) && !globals->fractionalScale)
+        globals->fractionalScale = bind<wp_fractional_scale_manager_v1>(
+            registry, name, wp_fractional_scale_manager_v1_interface, version, 1);
 }
 
 void onGlobalRemoved(void *, wl_registry *, std::uint32_t) { }
@@ -115,7 +123,8 @@ std::unique_ptr<DevicePixelSurface::Globals> bindGlobals(wl_display *display)
     wl_display_roundtrip_queue(display, queue);
     for (void *proxy :
          {static_cast<void *>(globals->compositor), static_cast<void *>(globals->subcompositor),
-          static_cast<void *>(globals->viewporter), static_cast<void *>(globals->shm)})
+          static_cast<void *>(globals->viewporter), static_cast<void *>(globals->shm),
+          static_cast<void *>(globals->fractionalScale)})
         if (proxy)
             wl_proxy_set_queue(static_cast<wl_proxy *>(proxy), nullptr);
     wl_registry_destroy(registry);
@@ -139,8 +148,7 @@ DevicePixelSurface::forCanvas(QWidget &window, const QImage &canvas, const QScre
 {
     const bool supported = canvas.format() == QImage::Format_RGB32
         || canvas.format() == QImage::Format_ARGB32_Premultiplied;
-    if (!onWayland() || !supported
-        || !needsDevicePixels(canvas.devicePixelRatio(), screen.devicePixelRatio()))
+    if (!onWayland() || !supported)
         return nullptr;
     QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
     auto *display = native ? static_cast<wl_display *>(
@@ -149,10 +157,14 @@ DevicePixelSurface::forCanvas(QWidget &window, const QImage &canvas, const QScre
     if (!display)
         return nullptr;
     std::unique_ptr<Globals> globals = bindGlobals(display);
-    if (!globals->complete())
+    const bool fractional = needsDevicePixels(canvas.devicePixelRatio(), screen.devicePixelRatio());
+    // Without the fractional-scale protocol the canvas's ratio is all there is to know.
+    if (!globals->complete() || (!fractional && !globals->fractionalScale))
         return nullptr;
-    return std::unique_ptr<DevicePixelSurface>(
+    auto surface = std::unique_ptr<DevicePixelSurface>(
         new DevicePixelSurface(window, canvas, std::move(globals)));
+    surface->m_active = fractional;
+    return surface;
 }
 
 DevicePixelSurface::DevicePixelSurface(QWidget &window, const QImage &canvas,
@@ -169,6 +181,8 @@ DevicePixelSurface::DevicePixelSurface(QWidget &window, const QImage &canvas,
 
 DevicePixelSurface::~DevicePixelSurface()
 {
+    if (m_fractional)
+        wp_fractional_scale_v1_destroy(m_fractional);
     destroyBuffers();
     if (m_viewport)
         wp_viewport_destroy(m_viewport);
@@ -193,15 +207,26 @@ void DevicePixelSurface::attach()
                        QGuiApplication::platformNativeInterface()->nativeResourceForWindow(
                            QByteArrayLiteral("surface"), window))
                           : nullptr;
-    if (!parent || parent == m_parent)
+    if (!parent || (parent == m_parent && (m_subsurface || !m_active)))
         return;
-    if (m_subsurface) {
+    if (parent != m_parent && m_globals->fractionalScale) {
+        static const wp_fractional_scale_v1_listener listener {onPreferredScale};
+        if (m_fractional)
+            wp_fractional_scale_v1_destroy(m_fractional);
+        m_fractional = wp_fractional_scale_manager_v1_get_fractional_scale(
+            m_globals->fractionalScale, parent);
+        wp_fractional_scale_v1_add_listener(m_fractional, &listener, this);
+    }
+    const bool newParent = parent != m_parent;
+    m_parent = parent;
+    if (!m_active)
+        return;
+    if (m_subsurface && newParent) {
         // Qt made the window's surface anew: the old sub-surface went with the old one.
         wp_viewport_destroy(m_viewport);
         wl_subsurface_destroy(m_subsurface);
         wl_surface_destroy(m_surface);
     }
-    m_parent = parent;
     m_surface = wl_compositor_create_surface(m_globals->compositor);
     m_subsurface = wl_subcompositor_get_subsurface(m_globals->subcompositor, m_surface, parent);
     // Drawn as the pointer moves, not when Qt next commits its own surface.
@@ -216,15 +241,36 @@ void DevicePixelSurface::attach()
             buffer->stale = m_canvas.rect();
     m_unshown = m_canvas.rect();
     present();
+    // The sub-surface joins the window with Qt's next commit of its own surface.
+    m_window.update();
 }
 
 void DevicePixelSurface::changed(const QRect &rect)
 {
+    if (!m_active)
+        return;
     for (const auto &buffer : m_buffers)
         if (buffer)
             buffer->stale |= rect;
     m_unshown |= rect;
     present();
+}
+
+// The compositor's word on the scale, in 120ths. It comes once the window is on an output,
+// after Qt has shown it at its whole ratio; a see-through canvas has nothing to lose then.
+void DevicePixelSurface::onPreferredScale(void *data, wp_fractional_scale_v1 *,
+                                          std::uint32_t scale120)
+{
+    auto *self = static_cast<DevicePixelSurface *>(data);
+    const qreal scale = scale120 / 120.0;
+    if (!needsDevicePixels(scale, self->m_scale))
+        return;
+    self->m_scale = scale;
+    self->m_active = needsDevicePixels(scale, self->m_window.devicePixelRatioF());
+    // The window lays its canvas out at the new scale, then hands it over whole.
+    Q_EMIT self->scaleChanged();
+    self->attach();
+    self->changed(self->m_canvas.rect());
 }
 
 void DevicePixelSurface::onRelease(void *data, wl_buffer *released)

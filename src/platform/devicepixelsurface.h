@@ -15,6 +15,7 @@ class QWidget;
 struct wl_buffer;
 struct wl_subsurface;
 struct wl_surface;
+struct wp_fractional_scale_v1;
 struct wp_viewport;
 
 namespace tirvane {
@@ -32,13 +33,16 @@ class DevicePixelSurface : public QObject {
     Q_OBJECT
 public:
     // Only on Wayland, where the canvas's ratio (the output's true scale) is one Qt cannot
-    // draw at, and the compositor offers what this needs; null elsewhere.
+    // draw at, or where the compositor may say so later through the fractional-scale
+    // protocol; and only if it offers what this needs. Null elsewhere.
     static std::unique_ptr<DevicePixelSurface> forCanvas(QWidget &window, const QImage &canvas,
                                                          const QScreen &screen);
     ~DevicePixelSurface() override;
     DevicePixelSurface(const DevicePixelSurface &) = delete;
     DevicePixelSurface &operator=(const DevicePixelSurface &) = delete;
 
+    // Whether the canvas is shown here, not by Qt: the output's scale is one Qt cannot draw at.
+    bool active() const { return m_active; }
     // The output's scale: device pixels per logical pixel.
     qreal scale() const { return m_scale; }
     // rect of the canvas (device pixels) changed; it reaches the screen with the next buffer
@@ -47,6 +51,11 @@ public:
 
     struct Globals;
     struct Buffer;
+
+Q_SIGNALS:
+    // The compositor told a scale other than the canvas's: the window must lay its canvas out
+    // again at scale(). The canvas is then shown here if active().
+    void scaleChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,12 +67,16 @@ private:
     bool fitBuffers();
     void destroyBuffers();
     static void onRelease(void *data, wl_buffer *buffer);
+    static void onPreferredScale(void *data, wp_fractional_scale_v1 *fractional,
+                                 std::uint32_t scale120);
 
     QWidget &m_window;
     // The window's own canvas, read as it is at each presentation.
     const QImage &m_canvas;
     std::unique_ptr<Globals> m_globals;
     qreal m_scale = 1;
+    bool m_active = false;
+    wp_fractional_scale_v1 *m_fractional = nullptr;
     wl_surface *m_parent = nullptr;
     wl_surface *m_surface = nullptr;
     wl_subsurface *m_subsurface = nullptr;

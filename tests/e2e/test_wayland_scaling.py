@@ -12,6 +12,7 @@ copy, in the output's own pixels. Each output is one test class with its own swa
 
 import test_wayland
 from e2e_case import TirvaneCase, main
+from screens import components, zigzag
 from waylandsession import WaylandSession
 
 
@@ -66,6 +67,17 @@ class ScaledOutput:
         after = self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in band]),
                                     "slow drag")
         self.session.save(after, f"{type(self).__name__}-band")
+
+    def test_fast_drag_leaves_one_square_per_report(self):
+        # Reports come faster than the compositor takes buffers back: none may be lost.
+        spread = zigzag(16, 4, 19, 151, 501)
+        before = self.launch()
+        self.session.xdo(f"mousemove {spread[0][0]} {spread[0][1]}", "mousedown 1",
+                         *[f"mousemove {x} {y}" for x, y in spread[1:]], "mouseup 1")
+        after = self.expect_changes(before,
+                                    self.squares(*[self.square(x, y) for x, y in spread]),
+                                    "fast drag")
+        self.assertEqual(components(before.diff(after)), len(spread))
 
     def test_menu_closes_leaving_every_device_pixel(self):
         # The menu opens over squares drawn before it, which must come back exactly.
