@@ -87,8 +87,7 @@ void onGlobal(void *data, wl_registry *registry, std::uint32_t name, const char 
     const auto is = [interface](const wl_interface &wanted) {
         return std::strcmp(interface, wanted.name) == 0;
     };
-    // Version 4 of the compositor gives surfaces damage in buffer pixels.
-    if (is(wl_compositor_interface) && version >= 4 && !globals->compositor)
+    if (is(wl_compositor_interface) && !globals->compositor)
         globals->compositor
             = bind<wl_compositor>(registry, name, wl_compositor_interface, version, 4);
     else if (is(wl_subcompositor_interface) && !globals->subcompositor)
@@ -351,8 +350,10 @@ void DevicePixelSurface::present()
                     m_canvas.constScanLine(y) + copy.left() * 4, std::size_t(copy.width()) * 4);
     free->stale = {};
     wl_surface_attach(m_surface, free->buffer, 0, 0);
-    const QRect damage = m_unshown & m_canvas.rect();
-    wl_surface_damage_buffer(m_surface, damage.x(), damage.y(), damage.width(), damage.height());
+    // Damage in the surface's logical pixels, each edge rounded outwards: KWin 5.27 maps
+    // damage given in buffer pixels through a viewport wrongly and leaves the change unshown.
+    const QRect damage = logicalCover(m_unshown & m_canvas.rect(), m_scale);
+    wl_surface_damage(m_surface, damage.x(), damage.y(), damage.width(), damage.height());
     // Stretched over the window's logical size, the buffer's pixels land one on one device
     // pixel of the output.
     if (m_window.size() != m_logicalSize && !m_window.size().isEmpty()) {
