@@ -12,7 +12,7 @@ copy, in the output's own pixels. Each output is one test class with its own swa
 
 import test_wayland
 from e2e_case import TirvaneCase, main
-from screens import components, zigzag
+from screens import components, poll, zigzag
 from waylandsession import WaylandSession
 
 
@@ -100,6 +100,27 @@ class SwayScale2(ScaledOutput, TirvaneCase):
 
 class SwayScale15(ScaledOutput, TirvaneCase):
     device, scale, side = (1920, 1200), 1.5, 8  # 7.5 rounded
+
+    def test_colour_chooser_cancel_leaves_every_device_pixel(self):
+        # The chooser is a window of Qt's own, drawn at Qt's whole scale: once it has gone,
+        # the window's own pixels must show again as they were.
+        s = self.session
+        start = self.launch()
+        s.xdo("mousemove 451 301", "mousedown 1", "mouseup 1")
+        self.expect_changes(start, self.squares(self.square(451, 301)), "square before")
+        windows_before = s.viewable_toplevels()
+        before = self.type_menu_keys(["y", "c"])
+        new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
+        self.assertTrue(new_windows, "the colour chooser should be a window of its own")
+        with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable(), 5)
+        self.assertIsNotNone(with_dialog, "the colour chooser never showed")
+        s.save(with_dialog, f"{type(self).__name__}-chooser")
+        # A click on its title bar gives it the keys; sway's tree is in logical pixels.
+        x, y, width, _ = s.root_geometry(s.window_by_id(new_windows.pop()))
+        s.xdo(f"mousemove {round((x + width // 2) * self.scale)} {round((y - 8) * self.scale)}",
+              "click 1")
+        s.xdo("key Escape")
+        self.assert_screen(before, "screen after cancelling the colour chooser")
 
 
 class SwayScale125(ScaledOutput, TirvaneCase):
