@@ -6,9 +6,11 @@ set -euo pipefail
 purpose=${1:-run}
 
 # libwayland-dev with pkg-config lets the window read the screen on Wayland; qt6-wayland is
-# Qt's Wayland platform, which the program uses wherever WAYLAND_DISPLAY is set.
-build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libx11-dev
-       libxcb-shm0-dev libwayland-dev fontconfig)
+# Qt's Wayland platform, which the program uses wherever WAYLAND_DISPLAY is set. At fractional
+# Wayland scales the window adds a surface of its own to Qt's (qt6-base-private-dev) and sizes
+# it through the viewporter protocol (wayland-protocols).
+build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland
+       libgl-dev libx11-dev libxcb-shm0-dev libwayland-dev wayland-protocols fontconfig)
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
        imagemagick python3 python3-xlib strace desktop-file-utils appstream
        binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev

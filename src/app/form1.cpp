@@ -38,9 +38,9 @@ constexpr QRect normalRect {220, 205, 696, 480};
 // On its way to the widget Qt rounds an event's local and global positions to whole logical
 // pixels, which under a scale factor is up to half a logical pixel off the pointer; only the
 // position in the window keeps the fraction, and the form is a window of its own.
-QPoint pointerPixel(const QWidget &window, const QMouseEvent &event)
+QPoint pointerPixel(const QMouseEvent &event, qreal ratio)
 {
-    return devicePixelOf(event.scenePosition(), window.devicePixelRatioF());
+    return devicePixelOf(event.scenePosition(), ratio);
 }
 
 // A fast drag queues pointer reports faster than they are drawn, and the toolkit's reader
@@ -97,6 +97,24 @@ void TForm1::coverMonitor()
     setWindowState(coveringState());
     new CoverWatch(*this, coveringState());
     m_canvas = backgroundPicture(*this, *screen);
+    m_devicePixels = DevicePixelSurface::forCanvas(*this, m_canvas, *screen);
+    if (m_devicePixels)
+        connect(m_devicePixels.get(), &DevicePixelSurface::scaleChanged, this,
+                &TForm1::followScale);
+}
+
+// What Qt showed at its own ratio goes: its surface is cleared once more.
+void TForm1::followScale()
+{
+    m_canvas = fittedCanvas(m_canvas, size(), pixelRatio());
+    update();
+}
+
+// Device pixels per logical pixel: the output's true scale, which Qt may know only rounded up.
+qreal TForm1::pixelRatio() const
+{
+    return m_devicePixels && m_devicePixels->active() ? m_devicePixels->scale()
+                                                      : devicePixelRatioF();
 }
 
 void TForm1::FormMouseDown(Qt::MouseButton, TShiftState shift, int x, int y) { stamp(shift, x, y); }
@@ -112,12 +130,15 @@ void TForm1::stamp(TShiftState shift, int x, int y)
     if (square.isEmpty())
         return;
     fillOpaque(m_canvas, square, toRgb(LineColor));
-    update(m_repaints.add(logicalCover(square, ratio)));
+    if (m_devicePixels && m_devicePixels->active())
+        m_devicePixels->changed(square);
+    else
+        update(m_repaints.add(logicalCover(square, ratio)));
 }
 
 void TForm1::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint at = pointerPixel(*this, *event);
+    const QPoint at = pointerPixel(*event, pixelRatio());
     FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers()), at.x(),
                   at.y());
 }
@@ -125,14 +146,14 @@ void TForm1::mousePressEvent(QMouseEvent *event)
 // Qt hands a widget the second press of a double click as this event, not as a press.
 void TForm1::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QPoint at = pointerPixel(*this, *event);
+    const QPoint at = pointerPixel(*event, pixelRatio());
     FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers(), true), at.x(),
                   at.y());
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint at = pointerPixel(*this, *event);
+    const QPoint at = pointerPixel(*event, pixelRatio());
     FormMouseMove(shiftStateOf(event->buttons(), event->modifiers()), at.x(), at.y());
 }
 
@@ -157,6 +178,9 @@ void TForm1::keyPressEvent(QKeyEvent *event)
 void TForm1::paintEvent(QPaintEvent *event)
 {
     m_repaints.painted();
+    // The surface of device pixels lies over all of the window.
+    if (m_devicePixels && m_devicePixels->active())
+        return;
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     // The canvas carries the screen's ratio, so drawn whole from the origin it lands 1:1 on
@@ -168,7 +192,7 @@ void TForm1::paintEvent(QPaintEvent *event)
 // A monitor that changes size keeps what was drawn where it still exists.
 void TForm1::resizeEvent(QResizeEvent *)
 {
-    m_canvas = fittedCanvas(m_canvas, size(), devicePixelRatioF());
+    m_canvas = fittedCanvas(m_canvas, size(), pixelRatio());
 }
 
 // Once shown, the window stays on its monitor through changes of resolution, and moves to

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "devicepixelsurface.h"
 #include "repaintbatch.h"
 #include "shiftstate.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <memory>
 
 class QMenu;
 
@@ -61,10 +64,14 @@ protected:
 
 private:
     void stamp(TShiftState shift, int x, int y);
+    qreal pixelRatio() const;
     void coverMonitor();
     void followScreen();
+    void followScale();
 
     QImage m_canvas;
+    // Shows the canvas where Qt cannot draw it pixel for pixel: fractional Wayland scales.
+    std::unique_ptr<DevicePixelSurface> m_devicePixels;
     RepaintBatch m_repaints;
     QMetaObject::Connection m_screenResize;
 };

@@ -41,4 +41,26 @@ QRect logicalCover(const QRect &device, qreal ratio)
     return logical.toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
+QSize deviceSize(const QSize &logical, qreal ratio)
+{
+    // A thousandth of a pixel is far more than the error of a ratio of two screen sizes, and
+    // far less than any real fraction of a pixel.
+    constexpr qreal slack = 1e-3;
+    const auto side
+        = [ratio](int length) { return std::max(0, toInt(std::ceil(length * ratio - slack))); };
+    return {side(logical.width()), side(logical.height())};
+}
+
+qreal frameRatio(const QSize &frame, const QSize &logical)
+{
+    if (frame.isEmpty() || logical.isEmpty())
+        return 0;
+    return qreal(frame.width()) / logical.width();
+}
+
+bool needsDevicePixels(qreal outputScale, qreal toolkitRatio)
+{
+    return outputScale > 0 && std::abs(outputScale - toolkitRatio) > 1e-3;
+}
+
 } // namespace tirvane

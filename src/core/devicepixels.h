@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 
 namespace tirvane {
 
@@ -17,5 +18,18 @@ int deviceSide(int lineWidth, qreal ratio);
 // The smallest logical rectangle, with a pixel to spare on each side, whose repaint covers
 // every device pixel of `device`, however the platform rounds its edges.
 QRect logicalCover(const QRect &device, qreal ratio);
+
+// The device pixels a window of `logical` size covers at ratio. A ratio taken from a picture's
+// size over the logical size carries the rounding of its last bit; it gives back the picture's
+// size exactly, never one pixel more.
+QSize deviceSize(const QSize &logical, qreal ratio);
+
+// An output's true scale, where the toolkit knows only a whole one: the width of a picture of
+// the output, read in its own pixels, over the output's logical width. 0 if either is empty.
+qreal frameRatio(const QSize &frame, const QSize &logical);
+
+// Whether the toolkit, drawing at its own ratio, would leave the compositor to resample the
+// window to the output's true scale: then only a surface of device pixels shows it exactly.
+bool needsDevicePixels(qreal outputScale, qreal toolkitRatio);
 
 } // namespace tirvane

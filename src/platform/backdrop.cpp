@@ -1,5 +1,6 @@
 #include "backdrop.h"
 
+#include "devicepixels.h"
 #include "waylandcover.h"
 
 #include <QGuiApplication>
@@ -56,10 +57,7 @@ QImage laidOver(QImage base, const QImage &canvas)
     return base;
 }
 
-QSize devicePixels(const QSize &size, qreal ratio)
-{
-    return {int(std::ceil(size.width() * ratio)), int(std::ceil(size.height() * ratio))};
-}
+QSize devicePixels(const QSize &size, qreal ratio) { return deviceSize(size, ratio); }
 
 #ifdef TIRVANE_HAVE_X11
 bool x11CompositingActive(Display *display)
@@ -154,12 +152,17 @@ Qt::WindowState coveringState()
 
 QImage backgroundPicture(const QWidget &window, QScreen &screen)
 {
-    const qreal ratio = screen.devicePixelRatio();
+    qreal ratio = screen.devicePixelRatio();
     QImage picture;
     if (window.testAttribute(Qt::WA_TranslucentBackground)) {
         picture = transparentImage(devicePixels(screen.geometry().size(), ratio));
     } else if (onWayland()) {
         picture = waylandScreenPicture(screen);
+        // At a fractional scale, sway 1.7 tells clients the next whole scale and no other,
+        // while screen copy hands over the output in its own pixels: their ratio to the
+        // output's logical size is the true scale.
+        if (const qreal scale = frameRatio(picture.size(), screen.geometry().size()); scale > 0)
+            ratio = scale;
     } else {
         // Qt keeps a screen's top-left corner the same in logical and device pixels.
         const QRect device(screen.geometry().topLeft(),

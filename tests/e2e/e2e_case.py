@@ -11,7 +11,7 @@ import time
 import unittest
 
 import x11session as xs
-from screens import bbox, RED, square_pixels
+from screens import bbox, HEIGHT, RED, square_pixels, WIDTH
 from x11session import App, Session
 
 
@@ -74,13 +74,15 @@ class TirvaneCase(unittest.TestCase):
         return shot
 
     # ----- drawing checks -------------------------------------------------------------
-    @staticmethod
-    def squares(*stamps):
-        """Expected pixels for (x, y) or (x, y, size) or (x, y, size, rgb) stamps, in order."""
+    def squares(self, *stamps):
+        """Expected pixels for (x, y) or (x, y, size) or (x, y, size, rgb) stamps, in order,
+        cut at the edges of the session's screen."""
+        width = getattr(self.session, "width", WIDTH)
+        height = getattr(self.session, "height", HEIGHT)
         expected = {}
         for stamp in stamps:
             x, y, size, rgb = (tuple(stamp) + (5, RED)[len(stamp) - 2:])[:4]
-            expected.update(square_pixels(x, y, size, rgb))
+            expected.update(square_pixels(x, y, size, rgb, width, height))
         return expected
 
     def expect_changes(self, before, expected, what, timeout=5):

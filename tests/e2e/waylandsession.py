@@ -68,9 +68,13 @@ def write_blank_cursor_theme(folder):
 class WaylandSession(ScreenWatcher):
     """One headless sway with a busy wallpaper, a blank cursor and virtual input."""
 
-    def __init__(self, mode="sway", artifacts=None, extra_config=()):
+    def __init__(self, mode="sway", artifacts=None, extra_config=(), device=(WIDTH, HEIGHT),
+                 scale=1):
+        """device: the output's size in its own pixels; scale: sway's output scale."""
         self.mode = mode
         self.extra_config = list(extra_config)
+        self.width, self.height = device
+        self.scale = scale
         self.scratch = tempfile.mkdtemp(prefix="tirvane-e2e-wayland-")
         os.chmod(self.scratch, 0o755)
         self.artifacts = artifacts or os.path.join(self.scratch, "shots")
@@ -87,6 +91,9 @@ class WaylandSession(ScreenWatcher):
             self._start_sway()
             self._make_homes()
             self._start_input()
+            # sway shows its plain grey until swaybg's first frame: wait for the wallpaper.
+            if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8, 10):
+                raise AssertionError("the wallpaper never showed")
             self.background = self.wait_stable(timeout=10)
             if self.background is None:
                 raise AssertionError("screen never became stable after start-up")
@@ -105,8 +112,8 @@ class WaylandSession(ScreenWatcher):
         write_blank_cursor_theme(os.path.join(self.scratch, "icons"))
         config = os.path.join(self.scratch, "sway.conf")
         with open(config, "w") as f:
-            f.write(f"output {OUTPUT} resolution {WIDTH}x{HEIGHT} position 0 0 "
-                    f"bg {wallpaper} stretch\n"
+            f.write(f"output {OUTPUT} resolution {self.width}x{self.height} position 0 0 "
+                    f"scale {self.scale} bg {wallpaper} stretch\n"
                     "seat seat0 xcursor_theme blank 24\n"
                     "default_border none\n"
                     "default_floating_border normal\n"
@@ -138,14 +145,20 @@ class WaylandSession(ScreenWatcher):
             raise AssertionError("sway made no Wayland or IPC socket within 10 s")
         self.wayland_display, self.swaysock = found
         if not poll(lambda: self._outputs_ready(), 10, 0.05):
-            raise AssertionError(f"sway never showed {OUTPUT} at {WIDTH}x{HEIGHT}")
+            raise AssertionError(f"sway never showed {OUTPUT} at {self.width}x{self.height} "
+                                 f"scale {self.scale}")
 
     def _outputs_ready(self):
         try:
             outputs = self.swaymsg("-t", "get_outputs")
         except AssertionError:
             return False
-        return any(o["name"] == OUTPUT and o["rect"]["width"] == WIDTH for o in outputs)
+        # sway reports the output's rectangle in logical pixels.
+        return any(o["name"] == OUTPUT and o["rect"]["width"] == self.logical_width()
+                   for o in outputs)
+
+    def logical_width(self):
+        return round(self.width / self.scale)
 
     def _make_homes(self):
         def private(name):
@@ -177,7 +190,9 @@ class WaylandSession(ScreenWatcher):
         if not helper:
             raise AssertionError("set TIRVANE_WLINPUT to the wlinput helper")
         log = open(os.path.join(self.scratch, "wlinput.log"), "wb")
-        self.input = subprocess.Popen([helper, str(WIDTH), str(HEIGHT)], env=self.helper_env,
+        # Extents of the output's own size: a report at device x lands on logical x / scale.
+        self.input = subprocess.Popen([helper, str(self.width), str(self.height)],
+                                      env=self.helper_env,
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                       stderr=log)
         log.close()
@@ -222,6 +237,8 @@ class WaylandSession(ScreenWatcher):
 
     # ----- looking at the screen ------------------------------------------------------
     def shot(self):
+        if self.scale != 1:
+            return self._device_shot()
         done = subprocess.run(["grim", "-t", "ppm", "-"], env=self.helper_env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
         if done.returncode != 0:
@@ -245,6 +262,19 @@ class WaylandSession(ScreenWatcher):
         if sys.byteorder != "little":
             pixels.byteswap()
         return Shot(width, height, pixels)
+
+    def _device_shot(self):
+        """The output in its own pixels, straight from screen copy (grim resamples it)."""
+        helper = os.environ.get("TIRVANE_WLSHOT")
+        if not helper:
+            raise AssertionError("set TIRVANE_WLSHOT to the wlshot helper")
+        done = subprocess.run([helper], env=self.helper_env, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=10)
+        if done.returncode != 0:
+            raise AssertionError(f"wlshot failed: {done.stderr.decode(errors='replace')}")
+        header, _, data = done.stdout.partition(b"\n")
+        width, height = map(int, header.split())
+        return Shot.from_zpixmap(width, height, data[:width * height * 4])
 
     # ----- windows --------------------------------------------------------------------
     def _views(self):

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace tirvane;
 
 class TestDevicePixels : public QObject {
@@ -17,6 +19,9 @@ private Q_SLOTS:
     void repaintCoversTheSquare_data();
     void repaintCoversTheSquare();
     void emptySquareNeedsNoRepaint();
+    void outputScale_data();
+    void outputScale();
+    void emptyPictureGivesNoScale();
 };
 
 void TestDevicePixels::pointerPixel_data()
@@ -34,6 +39,13 @@ void TestDevicePixels::pointerPixel_data()
         << QPointF(201 / 1.25, 333 / 1.25) << 1.25 << QPoint(201, 333);
     QTest::newRow("factor 1.5: thirds of a logical pixel")
         << QPointF(301 / 1.5, 302 / 1.5) << 1.5 << QPoint(301, 302);
+    // On Wayland a position arrives in 1/256 of a logical pixel: device x as x / 1.5 rounded.
+    QTest::newRow("wayland 1.5: device 301 arrives as 200.67 in 1/256 steps")
+        << QPointF(std::round(301 / 1.5 * 256) / 256, std::round(1199 / 1.5 * 256) / 256) << 1.5
+        << QPoint(301, 1199);
+    QTest::newRow("wayland 1.25: device 1599 arrives as 1279.2 in 1/256 steps")
+        << QPointF(std::round(1599 / 1.25 * 256) / 256, std::round(999 / 1.25 * 256) / 256) << 1.25
+        << QPoint(1599, 999);
     QTest::newRow("captured move left of the window") << QPointF(-3.5, 4) << 2.0 << QPoint(-7, 8);
     QTest::newRow("far outside does not overflow")
         << QPointF(1e12, -1e12) << 2.0 << QPoint(INT_MAX, INT_MIN);
@@ -137,6 +149,55 @@ void TestDevicePixels::emptySquareNeedsNoRepaint()
 {
     QCOMPARE(logicalCover(QRect(), 2.0), QRect());
     QCOMPARE(logicalCover(QRect(10, 10, 0, 5), 1.5), QRect());
+}
+
+void TestDevicePixels::outputScale_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("logical");
+    QTest::addColumn<qreal>("toolkitRatio");
+    QTest::addColumn<qreal>("expectedScale");
+    QTest::addColumn<bool>("devicePixels");
+
+    QTest::newRow("a 6 x 3 frame of a 4 x 2 screen is 1.5, Qt says 2")
+        << QSize(6, 3) << QSize(4, 2) << 2.0 << 1.5 << true;
+    QTest::newRow("sway 1920 x 1200 at 1.5")
+        << QSize(1920, 1200) << QSize(1280, 800) << 2.0 << 1.5 << true;
+    QTest::newRow("sway 1600 x 1000 at 1.25")
+        << QSize(1600, 1000) << QSize(1280, 800) << 2.0 << 1.25 << true;
+    QTest::newRow("sway 1280 x 800 at 2: the toolkit's own")
+        << QSize(1280, 800) << QSize(640, 400) << 2.0 << 2.0 << false;
+    QTest::newRow("unscaled: the toolkit's own")
+        << QSize(1280, 800) << QSize(1280, 800) << 1.0 << 1.0 << false;
+    // 501 x (503 / 501) comes out a hair above 503 in binary floating point.
+    QTest::newRow("503 x 503 over 501 x 501: no extra pixel from the last bit")
+        << QSize(503, 503) << QSize(501, 501) << 1.0 << 503.0 / 501 << true;
+}
+
+// The canvas made from a picture of the output at its true scale is that picture, pixel for
+// pixel: no black padding where the toolkit's whole ratio would have made it larger.
+void TestDevicePixels::outputScale()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QSize, logical);
+    QFETCH(qreal, toolkitRatio);
+    QFETCH(qreal, expectedScale);
+    QFETCH(bool, devicePixels);
+    const qreal scale = frameRatio(frame, logical);
+    QCOMPARE(scale, expectedScale);
+    QCOMPARE(deviceSize(logical, scale), frame);
+    QCOMPARE(needsDevicePixels(scale, toolkitRatio), devicePixels);
+    // A square of 5 logical pixels still covers round(5 x scale) device pixels from the
+    // pointer's own, at the last device pixel of the frame too.
+    const QPoint corner(frame.width() - 1, frame.height() - 1);
+    QCOMPARE(devicePixelOf(QPointF(corner) / scale, scale), corner);
+}
+
+void TestDevicePixels::emptyPictureGivesNoScale()
+{
+    QCOMPARE(frameRatio(QSize(), QSize(1280, 800)), 0.0);
+    QCOMPARE(frameRatio(QSize(1920, 1200), QSize()), 0.0);
+    QVERIFY(!needsDevicePixels(0, 2.0));
 }
 
 QTEST_APPLESS_MAIN(TestDevicePixels)

@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QRect>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QScreen;
+class QWidget;
+struct wl_buffer;
+struct wl_subsurface;
+struct wl_surface;
+struct wp_fractional_scale_v1;
+struct wp_viewport;
+
+namespace tirvane {
+
+// Shows a window's canvas pixel for pixel on a Wayland output whose scale is fractional.
+//
+// Qt 6.4 draws a window on such an output at the next whole scale and leaves the compositor to
+// shrink it, which blends every edge and moves every pixel by up to half a pixel. Here the
+// canvas, already kept in device pixels, goes into a sub-surface of the window's own surface
+// with buffers at buffer scale 1, which the viewporter protocol stretches over the window's
+// logical size: one buffer pixel on one device pixel. The sub-surface lies over the whole
+// window and takes no input, so the pointer still reaches the window beneath it; what the
+// window itself paints stays hidden.
+class DevicePixelSurface : public QObject {
+    Q_OBJECT
+public:
+    // Only on Wayland, where the canvas's ratio (the output's true scale) is one Qt cannot
+    // draw at, or where the compositor may say so later through the fractional-scale
+    // protocol; and only if it offers what this needs. Null elsewhere.
+    static std::unique_ptr<DevicePixelSurface> forCanvas(QWidget &window, const QImage &canvas,
+                                                         const QScreen &screen);
+    ~DevicePixelSurface() override;
+    DevicePixelSurface(const DevicePixelSurface &) = delete;
+    DevicePixelSurface &operator=(const DevicePixelSurface &) = delete;
+
+    // Whether the canvas is shown here, not by Qt: the output's scale is one Qt cannot draw at.
+    bool active() const { return m_active; }
+    // The output's scale: device pixels per logical pixel.
+    qreal scale() const { return m_scale; }
+    // rect of the canvas (device pixels) changed; it reaches the screen with the next buffer
+    // the compositor has handed back.
+    void changed(const QRect &rect);
+
+    struct Globals;
+    struct Buffer;
+
+Q_SIGNALS:
+    // The compositor told a scale other than the canvas's: the window must lay its canvas out
+    // again at scale(). The canvas is then shown here if active().
+    void scaleChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    DevicePixelSurface(QWidget &window, const QImage &canvas, std::unique_ptr<Globals> globals);
+    void attach();
+    void present();
+    bool fitBuffers();
+    void destroyBuffers();
+    static void onRelease(void *data, wl_buffer *buffer);
+    static void onPreferredScale(void *data, wp_fractional_scale_v1 *fractional,
+                                 std::uint32_t scale120);
+
+    QWidget &m_window;
+    // The window's own canvas, read as it is at each presentation.
+    const QImage &m_canvas;
+    std::unique_ptr<Globals> m_globals;
+    qreal m_scale = 1;
+    bool m_active = false;
+    wp_fractional_scale_v1 *m_fractional = nullptr;
+    wl_surface *m_parent = nullptr;
+    wl_surface *m_surface = nullptr;
+    wl_subsurface *m_subsurface = nullptr;
+    wp_viewport *m_viewport = nullptr;
+    std::array<std::unique_ptr<Buffer>, 2> m_buffers;
+    QSize m_logicalSize;
+    // Changed since the last commit: the damage of the next one.
+    QRect m_unshown;
+};
+
+} // namespace tirvane
