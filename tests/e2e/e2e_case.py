@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Test-case base and command line shared by the end-to-end test files.
 
 Every test file runs standalone:
@@ -48,11 +51,11 @@ class TirvaneCase(unittest.TestCase):
         cls.session.stop()
 
     # ----- program lifecycle ----------------------------------------------------------
-    def launch(self, env=None, wrapper=()):
+    def launch(self, env=None, wrapper=(), args=()):
         """Start tirvane, wait for its window and a still screen; return the start shot."""
         s = self.session
         log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
-        self.app = App(s, self.binary, log, env, wrapper)
+        self.app = App(s, self.binary, log, env, wrapper, args)
         self.addCleanup(self._finish_app, self.app)
         self.app.wait_mapped()
         start = s.wait_stable(timeout=10)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """A whole run writes nothing: not in the user's folders, not in /tmp, not anywhere.
 
 Each test runs everything the program offers with real input: a stroke, every colour and size
@@ -161,6 +164,10 @@ class NothingWritten(TirvaneCase):
         tmp = os.path.join(self.scratch, "tmp")
         os.makedirs(tmp)
         self.run_and_check(self.env_with(XDG_RUNTIME_DIR=None, TMPDIR=tmp))
+
+    def test_japanese_session_reads_translations_and_writes_nothing(self):
+        # In a Japanese session the program loads Qt's translation of the colour chooser.
+        self.run_and_check(self.env_with(LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8"))
 
 
 if __name__ == "__main__":
