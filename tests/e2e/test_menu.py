@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """The popup menu driven by real clicks and keys: placement, commands, colour chooser."""
 
 import os
