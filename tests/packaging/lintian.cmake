@@ -9,7 +9,7 @@ if(NOT count EQUAL 1)
     message(FATAL_ERROR "expected one package in ${PACKAGES}, found ${count}")
 endif()
 execute_process(COMMAND ${LINTIAN} --fail-on error,warning --display-info --pedantic
-                        --display-experimental --no-tag-display-limit ${debs}
+                        --display-experimental --tag-display-limit 0 ${debs}
                 RESULT_VARIABLE failed OUTPUT_VARIABLE tags ERROR_VARIABLE complaints)
 message("lintian ${debs}:\n${tags}")
 if(failed OR tags MATCHES "(^|\n)[EW]: ")
