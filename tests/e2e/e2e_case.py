@@ -14,7 +14,7 @@ import time
 import unittest
 
 import x11session as xs
-from screens import bbox, RED, square_pixels
+from screens import bbox, poll, RED, square_pixels
 from x11session import App, Session
 
 
@@ -162,6 +162,44 @@ class TirvaneCase(unittest.TestCase):
             shot, _ = self.wait_change(shot, f"menu key {key!r} of {keys}")
         self.session.xdo(f"key {keys[-1]}")
         return before
+
+    def open_colour_chooser(self):
+        """Open the colour chooser from the menu and wait until it is mapped and the menu has
+        left the screen, so that everything changed lies inside the chooser: building it can
+        take a while on a busy machine, with the closed menu's pixels still showing.
+
+        Returns the shot from before the menu, the shot with the chooser, the changed box and
+        the chooser's top-level window.
+        """
+        s = self.session
+        windows_before = s.viewable_toplevels()
+        before = self.type_menu_keys(["y", "c"])
+
+        def new_dialogs():
+            # The menu's own windows, still mapped for a moment, bypass the window manager.
+            dialogs = []
+            for number in s.viewable_toplevels() - windows_before:
+                window = s.display.create_resource_object("window", number)
+                try:
+                    if not window.get_attributes().override_redirect:
+                        dialogs.append(window)
+                except Exception:  # gone again
+                    pass
+            return dialogs
+        dialogs = poll(new_dialogs, 10)
+        self.assertTrue(dialogs, "the colour chooser should map a new top-level window")
+        window = dialogs[0]
+        x, y, width, height = s.root_geometry(window)
+
+        def only_the_chooser(shot):
+            changed = before.diff(shot)
+            return changed and all(x <= px < x + width and y <= py < y + height
+                                   for px, py in changed)
+        if s.wait_for(only_the_chooser, 10) is None:
+            path = s.save(s.shot(), self.id().split(".")[-1] + "-chooser")
+            self.fail(f"the screen never showed the colour chooser alone ({path})")
+        shot = self.stable()
+        return before, shot, bbox(list(before.diff(shot))), window
 
     def choose(self, keys, at=(600, 300)):
         """Run a menu command by access keys and wait until the menu has gone again."""

@@ -31,18 +31,14 @@ class Language(TirvaneCase):
     def check_colour_chooser_speaks(self, locale, japanese):
         s = self.session
         self.launch(dict(s.app_env, LANG=locale, LC_ALL=locale))
-        windows_before = s.viewable_toplevels()
-        before = self.type_menu_keys(["y", "c"])
-        shot, _ = self.wait_change(before, "colour chooser opening")
+        before, shot, _, window = self.open_colour_chooser()
         s.save(shot, f"colour-chooser-{locale.split('.')[0]}")
-        dialogs = [s.display.create_resource_object("window", window)
-                   for window in s.viewable_toplevels() - windows_before]
         # Qt adds the program's name to every window title.
-        titles = [(self.title(window) or "").removesuffix(" — Tirvane") for window in dialogs]
+        title = (self.title(window) or "").removesuffix(" — Tirvane")
         if japanese:
-            self.assertTrue(len(titles) == 1 and is_japanese(titles[0]), titles)
+            self.assertTrue(is_japanese(title), title)
         else:
-            self.assertEqual(titles, ["Select Color"])
+            self.assertEqual(title, "Select Color")
         s.xdo("key Escape")
         self.assert_screen(before, "screen after cancelling the colour chooser")
         self.type_menu_keys(["x"])

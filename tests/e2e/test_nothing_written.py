@@ -115,8 +115,7 @@ class NothingWritten(TirvaneCase):
         for keys in [["y", k] for k in "uvwxyzt"] + [["z", k] for k in "bwnm"]:
             self.choose(keys)
         for answer in ("Return", "Escape"):  # the chooser confirmed, then cancelled
-            before = self.type_menu_keys(["y", "c"])
-            shot, _ = self.wait_change(before, f"colour chooser opening, to be closed with {answer}")
+            before, shot, _, _ = self.open_colour_chooser()
             s.save(shot, f"nothing-written-chooser-{answer}")
             s.xdo(f"key {answer}")
             self.assert_screen(before, f"screen after the colour chooser closed with {answer}")
