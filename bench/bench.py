@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Side-by-side benchmark of Tirvane, gromit-mpx and a minimal Xlib client on a private Xvfb.
 
     bench/bench.py [--tirvane build/release/src/tirvane] [--qt-floor .../bench_qtfloor]

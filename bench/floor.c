@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 /* The least an X11 program can spend to draw under the pointer: one full-screen window that
    fills one 5 x 5 square per motion event with the left button held, and nothing else. Its
    background is None, so it shows what lay beneath it, as Tirvane does without a compositor. */

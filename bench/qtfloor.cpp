@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 // What the toolkit alone costs: a Qt Widgets program that maps a full-screen window and takes
 // every pointer report through Qt's event delivery to its move handler, and draws nothing.
 // Beside the plain Xlib floor it shows how much of Tirvane's cost is Qt's before any drawing.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
 # Builds Tirvane (Release) and runs the side-by-side benchmark against gromit-mpx, a minimal
 # Xlib client and a bare Qt window on a private Xvfb; then the in-process stamping benchmark.
 # Installs what it needs first. Arguments go to bench/bench.py (--quick for a short run).

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
 # Builds Tirvane (Release) and starts it. Installs what the build needs first.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
 # Installs whatever is missing to build Tirvane (with "test", to run every test too; with
 # "bench", to run the side-by-side benchmark) on Debian or Ubuntu. Safe to run again: it installs nothing that is already there.
 set -euo pipefail
@@ -8,15 +10,17 @@ purpose=${1:-run}
 # libwayland-dev with pkg-config lets the window read the screen on Wayland; qt6-wayland is
 # Qt's Wayland platform, which the program uses wherever WAYLAND_DISPLAY is set. At fractional
 # Wayland scales the window adds a surface of its own to Qt's (qt6-base-private-dev) and sizes
-# it through the viewporter protocol (wayland-protocols).
+# it through the viewporter protocol (wayland-protocols). qt6-translations-l10n holds Qt's own
+# texts, such as the colour chooser's, in the user's language.
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland
-       libgl-dev libx11-dev libxcb-shm0-dev libwayland-dev wayland-protocols fontconfig)
+       libgl-dev libx11-dev libxcb-shm0-dev libwayland-dev wayland-protocols fontconfig
+       qt6-translations-l10n)
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
        imagemagick python3 python3-xlib strace desktop-file-utils appstream
-       binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev
+       binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev lintian reuse
+       mandoc groff-base locales
        gnome-shell python3-gi gir1.2-gdkpixbuf-2.0
-       kwin-wayland kwin-x11 kwin-style-breeze dbus-bin wayland-protocols
-       plasma-wayland-protocols)
+       kwin-wayland kwin-x11 kwin-style-breeze dbus-bin plasma-wayland-protocols)
 
 bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev)
 
@@ -34,11 +38,20 @@ if ! command -v fc-list >/dev/null || [ -z "$(fc-list :lang=ja 2>/dev/null)" ]; 
     missing+=(fonts-ipafont-gothic)
 fi
 
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The language tests start the program in a Japanese session, whose locale must exist.
+if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+    echo "Generating the ja_JP.UTF-8 locale"
+    "${sudo[@]}" sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen \
+        || echo 'ja_JP.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen
+fi

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
 # Builds Tirvane with warnings as errors and runs every test, then builds it again with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs every test once more. Installs
 # what the build and the tests need first.

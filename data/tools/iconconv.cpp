@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 // Turns the XPM icon into the files that desktops load: a PNG for the icon theme, enlarged by
 // a whole factor without smoothing so the pixel art stays crisp, and a 16-colour ICO with an
 // AND mask for the Windows resource, the form that every Windows version shows unchanged.

@@ -1,10 +1,16 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #include "application.h"
 
+#include "commandlinereply.h"
 #include "display.h"
 #include "form1.h"
+#include "toolkittranslation.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 #include <QPixmap>
 #include <QSettings>
 
@@ -124,6 +130,9 @@ void prepareApplication()
 
 int runApplication(int &argc, char **argv)
 {
+    // Asking for help or the version, or mistyping, must work without a display too.
+    if (const std::optional<int> answered = replyToCommandLine(argc, argv))
+        return *answered;
     if (const QString missing = missingDisplay(argc, argv); !missing.isEmpty()) {
         std::fprintf(stderr, "tirvane: %s\n", qPrintable(missing));
         return 1;
@@ -132,6 +141,7 @@ int runApplication(int &argc, char **argv)
     QApplication app(argc, argv);
     startUp.restore();
     prepareApplication();
+    loadToolkitTranslation(QLocale::system());
     endOnLostDisplay();
     TForm1 form;
     Form1 = &form;

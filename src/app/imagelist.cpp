@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #include "imagelist.h"
 
 #include "formdescription.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #include "display.h"
 
 #include <QDir>
@@ -26,14 +29,38 @@ namespace tirvane {
 
 namespace {
 
+// The value the toolkit takes for one of its options, spelled with one dash or two; the last
+// one given wins, as in the toolkit.
+const char *toolkitOption(int argc, char **argv, const char *name)
+{
+    const char *value = nullptr;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char *word = argv[i];
+        if (word[0] == '-' && word[1] == '-')
+            ++word;
+        if (qstrcmp(word, name) == 0)
+            value = argv[++i];
+    }
+    return value;
+}
+
 // What the toolkit reads to pick its platform: -platform wins over QT_QPA_PLATFORM.
 QString platformRequest(int argc, char **argv)
 {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
-            return QString::fromLocal8Bit(argv[i + 1]);
+    if (const char *platform = toolkitOption(argc, argv, "-platform"))
+        return QString::fromLocal8Bit(platform);
     return qEnvironmentVariable("QT_QPA_PLATFORM");
 }
+
+// The X display the toolkit will open: -display wins over DISPLAY.
+QByteArray xDisplayName(int argc, char **argv)
+{
+    if (const char *display = toolkitOption(argc, argv, "-display"))
+        return display;
+    return qgetenv("DISPLAY");
+}
+
+QByteArray shownDisplay;
 
 // The platforms the toolkit tries in turn. Unasked, it tries Wayland first in a Wayland
 // session and falls back to X.
@@ -87,9 +114,8 @@ QStringList installedPlatforms(const char *program)
     return keys;
 }
 
-QString xProblem()
+QString xProblem(const QByteArray &name)
 {
-    const QByteArray name = qgetenv("DISPLAY");
     if (name.isEmpty())
         return QStringLiteral("no X display: DISPLAY is not set");
 #ifdef TIRVANE_HAVE_X11
@@ -140,14 +166,15 @@ QString waylandProblem()
     return {};
 }
 
-QString platformProblem(const QString &name, const QStringList &installed)
+QString platformProblem(const QString &name, const QStringList &installed,
+                        const QByteArray &xDisplay)
 {
     // With no plugin folder to read, as in a static build, only the toolkit can tell.
     if (!installed.isEmpty() && !installed.contains(name, Qt::CaseInsensitive))
         return QStringLiteral("no platform plugin \"%1\" is installed (there are: %2)")
             .arg(name, installed.join(QLatin1String(", ")));
     if (name.compare(QLatin1String("xcb"), Qt::CaseInsensitive) == 0)
-        return xProblem();
+        return xProblem(xDisplay);
     if (name.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive))
         return waylandProblem();
     return {};
@@ -160,7 +187,7 @@ QtMessageHandler toolkitMessages = nullptr;
 [[noreturn]] void reportLostDisplay()
 {
     std::fprintf(stderr, "tirvane: lost display %s: the X server went away\n",
-                 qgetenv("DISPLAY").constData());
+                 shownDisplay.constData());
     std::fflush(stderr);
     // Nothing can be shown or saved any more, and tearing down would talk to the dead server.
     std::_Exit(1);
@@ -183,9 +210,10 @@ int onXlibConnectionLost(Display *) { reportLostDisplay(); }
 QString missingDisplay(int argc, char **argv)
 {
     const QStringList installed = installedPlatforms(argc > 0 ? argv[0] : nullptr);
+    shownDisplay = xDisplayName(argc, argv);
     QStringList problems;
     for (const QString &name : platformCandidates(platformRequest(argc, argv))) {
-        const QString problem = platformProblem(name, installed);
+        const QString problem = platformProblem(name, installed, shownDisplay);
         if (problem.isEmpty())
             return {};
         problems.append(problem);
@@ -200,6 +228,8 @@ void endOnLostDisplay()
     if (!x11 || !x11->connection())
         return;
     watchedConnection = x11->connection();
+    if (shownDisplay.isEmpty())
+        shownDisplay = qgetenv("DISPLAY");
     toolkitMessages = qInstallMessageHandler(onToolkitMessage);
     XSetIOErrorHandler(onXlibConnectionLost);
 #endif

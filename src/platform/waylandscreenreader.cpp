@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #include "waylandscreenreader.h"
 
 #include "screencopy-client-protocol.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #include "x11grab.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Test-case base and command line shared by the end-to-end test files.
 
 Every test file runs standalone:
@@ -11,7 +14,7 @@ import time
 import unittest
 
 import x11session as xs
-from screens import bbox, HEIGHT, RED, square_pixels, WIDTH
+from screens import bbox, HEIGHT, poll, RED, square_pixels, WIDTH
 from x11session import App, Session
 
 
@@ -48,11 +51,11 @@ class TirvaneCase(unittest.TestCase):
         cls.session.stop()
 
     # ----- program lifecycle ----------------------------------------------------------
-    def launch(self, env=None, wrapper=()):
+    def launch(self, env=None, wrapper=(), args=()):
         """Start tirvane, wait for its window and a still screen; return the start shot."""
         s = self.session
         log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
-        self.app = App(s, self.binary, log, env, wrapper)
+        self.app = App(s, self.binary, log, env, wrapper, args)
         self.addCleanup(self._finish_app, self.app)
         self.app.wait_mapped()
         start = s.wait_stable(timeout=10)
@@ -161,6 +164,44 @@ class TirvaneCase(unittest.TestCase):
             shot, _ = self.wait_change(shot, f"menu key {key!r} of {keys}")
         self.session.xdo(f"key {keys[-1]}")
         return before
+
+    def open_colour_chooser(self):
+        """Open the colour chooser from the menu and wait until it is mapped and the menu has
+        left the screen, so that everything changed lies inside the chooser: building it can
+        take a while on a busy machine, with the closed menu's pixels still showing.
+
+        Returns the shot from before the menu, the shot with the chooser, the changed box and
+        the chooser's top-level window.
+        """
+        s = self.session
+        windows_before = s.viewable_toplevels()
+        before = self.type_menu_keys(["y", "c"])
+
+        def new_dialogs():
+            # The menu's own windows, still mapped for a moment, bypass the window manager.
+            dialogs = []
+            for number in s.viewable_toplevels() - windows_before:
+                window = s.display.create_resource_object("window", number)
+                try:
+                    if not window.get_attributes().override_redirect:
+                        dialogs.append(window)
+                except Exception:  # gone again
+                    pass
+            return dialogs
+        dialogs = poll(new_dialogs, 10)
+        self.assertTrue(dialogs, "the colour chooser should map a new top-level window")
+        window = dialogs[0]
+        x, y, width, height = s.root_geometry(window)
+
+        def only_the_chooser(shot):
+            changed = before.diff(shot)
+            return changed and all(x <= px < x + width and y <= py < y + height
+                                   for px, py in changed)
+        if s.wait_for(only_the_chooser, 10) is None:
+            path = s.save(s.shot(), self.id().split(".")[-1] + "-chooser")
+            self.fail(f"the screen never showed the colour chooser alone ({path})")
+        shot = self.stable()
+        return before, shot, bbox(list(before.diff(shot))), window
 
     def choose(self, keys, at=(600, 300)):
         """Run a menu command by access keys and wait until the menu has gone again."""

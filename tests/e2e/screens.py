@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Screenshots and what the end-to-end tests read from them, for X11 and Wayland sessions."""
 
 import array

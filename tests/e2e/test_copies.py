@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Two copies side by side: each covers the screen; closing one leaves the other drawing."""
 
 import os

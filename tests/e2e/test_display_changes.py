@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """The monitor changes under the running program (RandR), or the X server goes away."""
 
 import os

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Drawing with real pointer input: which reports stamp a square and exactly where."""
 
 from e2e_case import TirvaneCase, main, rows

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """A long drag leaves one square per pointer report and no memory behind; idle costs nothing.
 
 Set TIRVANE_LONG_RUN_REPORTS (or pass --reports N) for a shorter drag; the sanitizer build

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """The popup menu driven by real clicks and keys: placement, commands, colour chooser."""
 
 import os
@@ -88,12 +91,8 @@ class Menu(TirvaneCase):
         s.xdo("mousemove 100 650", "mousedown 1", "mouseup 1")
         self.expect_changes(before, self.squares((100, 650, 5, (0, 255, 0))), "lime square")
 
-        windows_before = s.viewable_toplevels()
-        before = self.type_menu_keys(["y", "c"])
-        with_dialog, box = self.wait_change(before, "colour chooser opening")
+        before, with_dialog, box, _ = self.open_colour_chooser()
         s.save(with_dialog, "colour-chooser")
-        new_windows = s.viewable_toplevels() - windows_before
-        self.assertTrue(new_windows, "the colour chooser should be a new top-level window")
         width, height = box[2] - box[0] + 1, box[3] - box[1] + 1
         self.assertTrue(width >= 200 and height >= 150,
                         f"changed box {box} is too small for a colour dialog")

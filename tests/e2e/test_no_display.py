@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Started where no display can be reached: one line saying what is missing, a failure status.
 
 The toolkit's own reaction is a page of text and abort(); these runs need no X server.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """A whole run writes nothing: not in the user's folders, not in /tmp, not anywhere.
 
 Each test runs everything the program offers with real input: a stroke, every colour and size
@@ -112,8 +115,7 @@ class NothingWritten(TirvaneCase):
         for keys in [["y", k] for k in "uvwxyzt"] + [["z", k] for k in "bwnm"]:
             self.choose(keys)
         for answer in ("Return", "Escape"):  # the chooser confirmed, then cancelled
-            before = self.type_menu_keys(["y", "c"])
-            shot, _ = self.wait_change(before, f"colour chooser opening, to be closed with {answer}")
+            before, shot, _, _ = self.open_colour_chooser()
             s.save(shot, f"nothing-written-chooser-{answer}")
             s.xdo(f"key {answer}")
             self.assert_screen(before, f"screen after the colour chooser closed with {answer}")
@@ -161,6 +163,10 @@ class NothingWritten(TirvaneCase):
         tmp = os.path.join(self.scratch, "tmp")
         os.makedirs(tmp)
         self.run_and_check(self.env_with(XDG_RUNTIME_DIR=None, TMPDIR=tmp))
+
+    def test_japanese_session_reads_translations_and_writes_nothing(self):
+        # In a Japanese session the program loads Qt's translation of the colour chooser.
+        self.run_and_check(self.env_with(LANG="ja_JP.UTF-8", LC_ALL="ja_JP.UTF-8"))
 
 
 if __name__ == "__main__":

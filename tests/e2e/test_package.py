@@ -1,6 +1,10 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """The Debian package: its relations, and the program it installs started by name under X.
 
-    python3 test_package.py --binary build/src/tirvane --cpack cpack --build-dir build
+    python3 test_package.py --binary build/src/tirvane --packages build/packages
+(the folder where the package_build test, or `cpack -G DEB -B FOLDER`, put the package)
 """
 
 import argparse
@@ -17,19 +21,15 @@ from x11session import App
 
 
 class Package(TirvaneCase):
-    cpack = None
-    build_dir = None
+    packages = None
 
     @classmethod
     def setUpClass(cls):
+        debs = [name for name in os.listdir(cls.packages) if name.endswith(".deb")]
+        if len(debs) != 1:
+            raise AssertionError(f"expected one package in {cls.packages}, found {debs}")
+        cls.deb = os.path.join(cls.packages, debs[0])
         cls.scratch = tempfile.mkdtemp(prefix="tirvane-package-")
-        built = subprocess.run([cls.cpack, "-G", "DEB", "-B", cls.scratch],
-                               cwd=cls.build_dir, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, timeout=240)
-        debs = [name for name in os.listdir(cls.scratch) if name.endswith(".deb")]
-        if built.returncode != 0 or len(debs) != 1:
-            raise AssertionError(f"cpack made {debs}:\n{built.stdout.decode(errors='replace')}")
-        cls.deb = os.path.join(cls.scratch, debs[0])
         cls.root = os.path.join(cls.scratch, "root")
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
         super().setUpClass()
@@ -50,6 +50,8 @@ class Package(TirvaneCase):
            "links the C library": ("Depends", "libc6", "the binary links the C library"),
            "Wayland platform": ("Depends", "qt6-wayland",
                                 "Qt loads the Wayland platform plugin at run time"),
+           "Qt's translations": ("Depends", "qt6-translations-l10n",
+                                 "the colour chooser speaks the session's language"),
            "Japanese font": ("Recommends", "fonts-ipafont-gothic", "the menu is in Japanese")})
     def check_relation(self, field, package, why):
         names = [alt.split()[0] for entry in self.field(field) for alt in entry.split("|")]
@@ -79,9 +81,8 @@ class Package(TirvaneCase):
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--cpack", required=True)
-    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--packages", required=True)
     args, rest = parser.parse_known_args()
-    Package.cpack, Package.build_dir = args.cpack, os.path.abspath(args.build_dir)
+    Package.packages = os.path.abspath(args.packages)
     sys.argv = [sys.argv[0]] + rest
     e2e_case.main()

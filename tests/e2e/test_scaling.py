@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Scaled desktops: sizes are logical pixels, the screen's picture keeps every device pixel.
 
 xdotool places the pointer on device pixels. Under a scale factor a square must start on

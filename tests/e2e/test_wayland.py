@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Natively on Wayland (headless sway): the overlay, drawing, the menu, the chooser, closing."""
 
 import os

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Under a window manager with a panel: full cover without decoration, identity, drawing,
 Alt+F4."""
 

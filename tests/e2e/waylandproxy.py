@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """A Wayland socket in front of a compositor that hides some of its globals from clients.
 
 It stands in for a compositor that lacks a protocol, without a second compositor: every

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """A private headless sway session for driving tirvane on Qt's Wayland platform.
 
 The same interface as x11session.Session, so the checks of e2e_case run unchanged:

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
 """Private X server sessions for driving tirvane with real input.
 
 Each session owns one Xvfb with a busy root background that a compositing
@@ -56,12 +59,13 @@ PANEL_RGB = (60, 70, 90)
 class App:
     """One running tirvane process."""
 
-    def __init__(self, session, binary, log_path, env=None, wrapper=()):
-        """Start the program, under `wrapper` (a command such as strace) when one is given."""
+    def __init__(self, session, binary, log_path, env=None, wrapper=(), args=()):
+        """Start the program with `args`, under `wrapper` (a command such as strace) when one
+        is given."""
         self.session = session
         self.log_path = log_path
         self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([*wrapper, binary], env=env or session.app_env,
+        self.proc = subprocess.Popen([*wrapper, binary, *args], env=env or session.app_env,
                                      stdout=self._log, stderr=subprocess.STDOUT,
                                      cwd=session.app_home)
         self.wrapped = bool(wrapper)

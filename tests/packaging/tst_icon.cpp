@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 // The drawn icon keeps to what a 16-colour Windows icon can hold and shows the pencil and its
 // stroke; every icon file made from it for the desktops is the same picture, pixel for pixel.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 // Installs the build into a scratch root, as a distribution package would, and checks that
 // the desktop finds the program there: each file in its standard place, and every name that
 // one file gives for another pointing at a file that was installed.
@@ -94,6 +97,11 @@ void TestInstall::fileIsInPlace_data()
         << QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId);
     QTest::addRow("32x32 icon in the hicolor theme")
         << QStringLiteral("share/icons/hicolor/32x32/apps/%1.png").arg(kAppId);
+    QTest::addRow("manual page in section 1, compressed")
+        << QStringLiteral("share/man/man1/tirvane.1.gz");
+    QTest::addRow("copyright among the documents") << QStringLiteral("share/doc/tirvane/copyright");
+    QTest::addRow("changelog among the documents, compressed")
+        << QStringLiteral("share/doc/tirvane/changelog.gz");
 }
 
 void TestInstall::fileIsInPlace()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 // Compiles the Windows resource script with MinGW's windres, as a Windows build would, and
 // reads back what Explorer would show: the version record and the program icon.
 

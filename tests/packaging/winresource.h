@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Reads what a resource compiler makes of an .rc file: the resources of a 32-bit .res file

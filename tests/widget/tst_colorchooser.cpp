@@ -1,20 +1,28 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #include "application.h"
 #include "colorchooser.h"
 #include "form1.h"
 #include "formfixture.h"
 #include "pen.h"
 #include "placement.h"
+#include "toolkittranslation.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDirIterator>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <functional>
 
@@ -62,6 +70,8 @@ private Q_SLOTS:
     void cancelChangesNothing();
     void isModalAndPlaced();
     void menuItemOpensIt();
+    void speaksTheLanguageOfTheLocale_data();
+    void speaksTheLanguageOfTheLocale();
 
 private:
     // Runs the chooser, doing what the user does once it shows; returns whether it was confirmed.
@@ -219,6 +229,73 @@ void TestColorChooser::menuItemOpensIt()
         },
         [item] { item->trigger(); }));
     QCOMPARE(LineColor, TColor(0xFF0000));
+}
+
+void TestColorChooser::speaksTheLanguageOfTheLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("translated");
+    QTest::newRow("Japanese session") << QLocale(QLocale::Japanese, QLocale::Japan) << true;
+    QTest::newRow("German session, any language Qt speaks")
+        << QLocale(QLocale::German, QLocale::Germany) << true;
+    QTest::newRow("C locale: English") << QLocale::c() << false;
+    QTest::newRow("English session") << QLocale(QLocale::English, QLocale::UnitedStates) << false;
+    QTest::newRow("a language Qt has no texts for: English")
+        << QLocale(QLocale::Icelandic, QLocale::Iceland) << false;
+}
+
+void TestColorChooser::speaksTheLanguageOfTheLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(bool, translated);
+
+    QTranslator *translator = loadToolkitTranslation(locale);
+    const auto unload = qScopeGuard([translator] {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    });
+    QCOMPARE(translator != nullptr, translated);
+
+    // The texts as Qt writes them, with the context it looks them up in, and whether a
+    // translation must read otherwise ("OK" stays "OK" in many languages).
+    struct Source {
+        const char *context;
+        const char *english;
+        bool reworded;
+    };
+    const Source sources[] = {
+        {"QColorDialog", "&Basic colors", true},
+        {"QColorDialog", "&Custom colors", true},
+        {"QColorDialog", "&Add to Custom Colors", true},
+        {"QColorDialog", "&Pick Screen Color", true},
+        {"QPlatformTheme", "OK", false},
+        {"QPlatformTheme", "Cancel", true},
+    };
+    QStringList expected;
+    for (const Source &source : sources) {
+        expected.append(QCoreApplication::translate(source.context, source.english));
+        if (!translated)
+            QCOMPARE(expected.back(), QLatin1String(source.english));
+        else if (source.reworded)
+            QVERIFY2(
+                expected.back() != QLatin1String(source.english),
+                qPrintable(QStringLiteral("no translation of ") + QLatin1String(source.english)));
+    }
+
+    QStringList shown;
+    QString title;
+    runChooser([&](QColorDialog &dialog) {
+        title = dialog.windowTitle();
+        for (const QLabel *label : dialog.findChildren<QLabel *>())
+            shown.append(label->text());
+        for (const QPushButton *button : dialog.findChildren<QPushButton *>())
+            shown.append(button->text());
+    });
+    for (const QString &text : expected)
+        QVERIFY2(shown.contains(text),
+                 qPrintable(text + QStringLiteral(" is not shown among ")
+                            + shown.join(QStringLiteral(" | "))));
+    QCOMPARE(title, QCoreApplication::translate("QColorDialog", "Select Color"));
 }
 
 int main(int argc, char *argv[])

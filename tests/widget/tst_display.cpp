@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #include "display.h"
 
 #include <QDir>
@@ -111,6 +114,16 @@ void TestDisplay::missingDisplay_data()
     QTest::newRow("-platform wins over the environment")
         << u"nosuch"_s << none << none << QStringList {u"tirvane"_s, u"-platform"_s, u"offscreen"_s}
         << QString();
+    QTest::newRow("--platform, as the toolkit takes it too")
+        << u"nosuch"_s << none << none
+        << QStringList {u"tirvane"_s, u"--platform"_s, u"offscreen"_s} << QString();
+    QTest::newRow("-display wins over DISPLAY")
+        << u"xcb"_s << u":0"_s << none << QStringList {u"tirvane"_s, u"-display"_s, noServer}
+        << u"^cannot open display "_s + noServer + u": no X server answers$"_s;
+    QTest::newRow("--display with DISPLAY unset")
+        << u"xcb"_s << none << none
+        << QStringList {u"tirvane"_s, u"--display"_s, u"no-such-host:x"_s}
+        << u"^cannot open display no-such-host:x: not a display name$"_s;
     QTest::newRow("live Wayland socket, no X")
         << none << none << u"wayland-live"_s << plain << QString();
     QTest::newRow("live Wayland socket by absolute path")

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 #include "form1.h"
 #include "formfixture.h"
 #include "pointerstream.h"

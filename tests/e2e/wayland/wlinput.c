@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
 /* A pointer and a keyboard for a headless wlroots compositor, which has no input device of its
    own. Reads xdotool-like lines on standard input, each one report:
      mousemove X Y | mousedown B | mouseup B | click B | key NAME | sync
