@@ -11,7 +11,8 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libx1
        libxcb-shm0-dev libwayland-dev fontconfig)
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
        imagemagick python3 python3-xlib strace desktop-file-utils appstream
-       binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev)
+       binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev
+       qt6-base-private-dev)
 
 bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev)
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QMenu;
+class QTouchEvent;
 
 namespace tirvane {
 
@@ -55,17 +56,21 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     void stamp(TShiftState shift, int x, int y);
+    void touchEvent(QTouchEvent *event);
     void coverMonitor();
     void followScreen();
 
     QImage m_canvas;
     RepaintBatch m_repaints;
+    TouchStroke m_touch;
     QMetaObject::Connection m_screenResize;
 };
 
