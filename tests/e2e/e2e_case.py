@@ -11,7 +11,7 @@ import time
 import unittest
 
 import x11session as xs
-from screens import bbox, RED, square_pixels
+from screens import bbox, poll, RED, square_pixels, WAIT
 from x11session import App, Session
 
 
@@ -55,14 +55,24 @@ class TirvaneCase(unittest.TestCase):
         self.app = App(s, self.binary, log, env, wrapper)
         self.addCleanup(self._finish_app, self.app)
         self.app.wait_mapped()
-        start = s.wait_stable(timeout=10)
+        self.wait_ready(self.app)
+        start = s.wait_stable()
         self.assertIsNotNone(start, "screen never became still after tirvane started")
         return start
+
+    def wait_ready(self, app):
+        """Wait until the window covers the screen and takes the keys, as the first step of
+        every test needs: a window manager may map it before it makes it full-screen and
+        hands it the focus."""
+        s = self.session
+        poll(lambda: s.root_geometry(app.window) == (0, 0, s.width, s.height), WAIT)
+        self.assertTrue(s.wait_keyboard(app.window),
+                        f"the keyboard never reached the program's window ({s.describe_keyboard()})")
 
     def _finish_app(self, app):
         app.stop()
         # The next test's start shot must not catch this window on its way out.
-        self.session.wait_for(lambda shot: shot == self.session.background, timeout=3)
+        self.session.wait_for(lambda shot: shot == self.session.background)
         report = app.sanitizer_report()
         if report:
             self.fail(f"the sanitizer reported a fault in the program (log {app.log_path}):\n"
@@ -83,7 +93,7 @@ class TirvaneCase(unittest.TestCase):
             expected.update(square_pixels(x, y, size, rgb))
         return expected
 
-    def expect_changes(self, before, expected, what, timeout=5):
+    def expect_changes(self, before, expected, what, timeout=WAIT):
         """Wait until the screen shows `expected` over `before`; nothing else may change.
 
         The last stamp of every gesture is one that must appear, so seeing it means the
@@ -121,7 +131,7 @@ class TirvaneCase(unittest.TestCase):
         lines.append(f"  screenshots: {paths[0]} {paths[1]}")
         return "\n".join(lines)
 
-    def assert_screen(self, expected_shot, what, timeout=5):
+    def assert_screen(self, expected_shot, what, timeout=WAIT):
         """Wait for the screen to equal expected_shot exactly."""
         shot = self.session.wait_for(lambda s: s == expected_shot, timeout)
         if shot is None:
@@ -131,7 +141,7 @@ class TirvaneCase(unittest.TestCase):
         return shot
 
     # ----- menu -----------------------------------------------------------------------
-    def wait_change(self, reference, what, timeout=5):
+    def wait_change(self, reference, what, timeout=WAIT):
         """The still screen after it has moved away from `reference`, and the changed box."""
         s = self.session
         if s.wait_for(lambda shot: shot != reference, timeout) is None:
@@ -159,6 +169,22 @@ class TirvaneCase(unittest.TestCase):
             shot, _ = self.wait_change(shot, f"menu key {key!r} of {keys}")
         self.session.xdo(f"key {keys[-1]}")
         return before
+
+    def open_dialog(self, keys, what, at=(600, 300)):
+        """Run menu keys that open a dialog and wait until it is mapped, holds the keyboard and
+        is painted; return (shot before the menu, shot with the dialog, changed box, dialog).
+
+        A screen that shows the dialog says nothing of where the keys go: until the program
+        hands the dialog the focus, they reach the window the dialog blocks, which drops them.
+        """
+        s = self.session
+        known = s.viewable_toplevels()
+        before = self.type_menu_keys(keys, at)
+        dialog = s.wait_new_keyboard_window(known)
+        if dialog is None:
+            self.fail(f"{what}: no new window took the keyboard ({s.describe_keyboard()})")
+        shot, box = self.wait_change(before, what)
+        return before, shot, box, dialog
 
     def choose(self, keys, at=(600, 300)):
         """Run a menu command by access keys and wait until the menu has gone again."""

@@ -23,6 +23,11 @@ def int_rgb(value):
     return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
 
 
+# How long any wait for a state gives it: far beyond what a quiet machine needs, so that a busy
+# one only makes the tests slower. A state that never comes fails the test once this is up.
+WAIT = 30
+
+
 def poll(predicate, timeout, interval=0.01):
     """Return the first truthy value of predicate(), or None after timeout."""
     deadline = time.monotonic() + timeout
@@ -166,7 +171,7 @@ def tree_digest(root):
 class ScreenWatcher:
     """Waiting on the screen, for a session class that provides shot(), artifacts and mode."""
 
-    def wait_stable(self, timeout=5, quiet=0.15):
+    def wait_stable(self, timeout=WAIT, quiet=0.15):
         """The screen once it has not changed for `quiet` seconds, or None."""
         deadline = time.monotonic() + timeout
         last = self.shot()
@@ -181,7 +186,7 @@ class ScreenWatcher:
                 last, since = current, time.monotonic()
         return None
 
-    def wait_for(self, predicate, timeout=5):
+    def wait_for(self, predicate, timeout=WAIT):
         """The first screenshot for which predicate(shot) holds, or None."""
         deadline = time.monotonic() + timeout
         while True:

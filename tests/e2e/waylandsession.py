@@ -87,7 +87,7 @@ class WaylandSession(ScreenWatcher):
             self._start_sway()
             self._make_homes()
             self._start_input()
-            self.background = self.wait_stable(timeout=10)
+            self.background = self.wait_stable()
             if self.background is None:
                 raise AssertionError("screen never became stable after start-up")
         except BaseException:
