@@ -12,7 +12,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-wayland libgl-dev libx1
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
        imagemagick python3 python3-xlib strace desktop-file-utils appstream
        binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev
-       qt6-base-private-dev)
+       qt6-base-private-dev ibus ibus-mozc locales)
 
 bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev)
 
@@ -30,11 +30,25 @@ if ! command -v fc-list >/dev/null || [ -z "$(fc-list :lang=ja 2>/dev/null)" ]; 
     missing+=(fonts-ipafont-gothic)
 fi
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The input-method test runs a Japanese session.
+need_ja_locale=no
+if [ "$purpose" = test ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf-\?8'; then
+    need_ja_locale=yes
+fi
 
-echo "Installing: ${missing[*]}"
+[ ${#missing[@]} -eq 0 ] && [ "$need_ja_locale" = no ] && exit 0
+
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "$need_ja_locale" = yes ]; then
+    "${sudo[@]}" sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen \
+        || echo 'ja_JP.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo[@]}" locale-gen
+fi

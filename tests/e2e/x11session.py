@@ -64,7 +64,8 @@ class App:
         self.proc = subprocess.Popen([*wrapper, binary], env=env or session.app_env,
                                      stdout=self._log, stderr=subprocess.STDOUT,
                                      cwd=session.app_home)
-        self.wrapped = bool(wrapper)
+        # setpriv turns into the program itself; other wrappers start it as their child.
+        self.wrapped = bool(wrapper) and os.path.basename(wrapper[0]) != "setpriv"
         self.window = None
 
     @property
