@@ -60,14 +60,16 @@ class TirvaneCase(unittest.TestCase):
         self.assertIsNotNone(start, "screen never became still after tirvane started")
         return start
 
-    def wait_ready(self, app):
+    def wait_ready(self, app, keyboard=True):
         """Wait until the window covers the screen and takes the keys, as the first step of
         every test needs: a window manager may map it before it makes it full-screen and
         hands it the focus."""
         s = self.session
         poll(lambda: s.root_geometry(app.window) == (0, 0, s.width, s.height), WAIT)
-        self.assertTrue(s.wait_keyboard(app.window),
-                        f"the keyboard never reached the program's window ({s.describe_keyboard()})")
+        if keyboard:
+            self.assertTrue(s.wait_keyboard(app.window),
+                            f"the keyboard never reached the program's window "
+                            f"({s.describe_keyboard()})")
 
     def _finish_app(self, app):
         app.stop()

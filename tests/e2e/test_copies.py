@@ -19,7 +19,9 @@ class Copies(TirvaneCase):
         second = App(s, self.binary, os.path.join(s.scratch, "tirvane-second.log"))
         self.addCleanup(self._finish_app, second)
         second.wait_mapped()
-        self.wait_ready(second)
+        # Without a window manager the focus stays with the first copy, which took it; the
+        # second copy's menu takes the keys by grabbing the keyboard.
+        self.wait_ready(second, keyboard=self.session.window_manager)
         for app in (first, second):
             self.assertEqual(s.root_geometry(app.window), (0, 0, WIDTH, HEIGHT),
                              f"copy {app.pid} must cover the whole screen")
