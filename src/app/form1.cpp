@@ -70,8 +70,9 @@ TForm1::TForm1()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setAccessibleName(QString::fromUtf16(formCaption));
-    // Fingers and pens come to the window as themselves: the mouse the toolkit would make of
-    // them knows only one finger and draws with a pen's eraser end too.
+    // Fingers and pens come to the window as themselves: the mouse the toolkit makes of a
+    // touch goes on drawing with the first finger while a second one touches, and what a pen
+    // becomes as a mouse, eraser end and barrel button included, is up to each platform.
     setAttribute(Qt::WA_AcceptTouchEvents);
     ActionList1 = new QObject(this);
     ActionList1->setObjectName(QStringLiteral("ActionList1"));
