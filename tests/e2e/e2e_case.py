@@ -185,6 +185,12 @@ class TirvaneCase(unittest.TestCase):
         dialog = s.wait_new_keyboard_window(known)
         if dialog is None:
             self.fail(f"{what}: no new window took the keyboard ({s.describe_keyboard()})")
+        # The menu has gone once the program has painted its window where the menu was: until
+        # then the screen there still shows the menu.
+        rect = s.root_geometry(s.display.create_resource_object("window", dialog))
+        if s.wait_for(lambda shot: shot.same_outside(before, rect)) is None:
+            path = s.save(s.shot(), self.id().split(".")[-1] + "-around-dialog")
+            self.fail(f"{what}: the screen around the dialog at {rect} never came back ({path})")
         shot, box = self.wait_change(before, what)
         return before, shot, box, dialog
 

@@ -78,6 +78,20 @@ class Shot:
                     changed[(x, y)] = int_rgb(rb[x])
         return changed
 
+    def same_outside(self, other, rect):
+        """Whether the two shots agree everywhere outside rect (x, y, width, height)."""
+        x0, y0, width, height = rect
+        x0, x1 = max(x0, 0), min(x0 + width, self.width)
+        w, a, b = self.width, self.pixels, other.pixels
+        for y in range(self.height):
+            row = y * w
+            if y0 <= y < y0 + height:
+                if a[row:row + x0] != b[row:row + x0] or a[row + x1:row + w] != b[row + x1:row + w]:
+                    return False
+            elif a[row:row + w] != b[row:row + w]:
+                return False
+        return True
+
     def differs_in_rows(self, other):
         w = self.width
         return [y for y in range(self.height)
