@@ -97,6 +97,7 @@ private:
 void TestTouchPen::initTestCase()
 {
     m_touchScreen = QTest::createTouchDevice(QInputDevice::DeviceType::TouchScreen);
+    m_touchScreen->setParent(this); // the toolkit lists it but leaves it to its maker
     // One pen with two ends, as a tablet driver reports it: the same serial number, a pointer
     // type for each end.
     const auto capabilities = QInputDevice::Capability::Position
