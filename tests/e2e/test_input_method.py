@@ -130,6 +130,21 @@ class InputMethodSession:
             s.wait_for(lambda shot: shot == s.background)
 
     def stop(self):
+        # Mozc's server and renderer leave the daemon's process group; they are known by the
+        # home they were started with.
+        for pid in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{pid}/environ", "rb") as f:
+                    started_here = f"HOME={self.env['HOME']}".encode() in f.read().split(b"\0")
+                with open(f"/proc/{pid}/comm") as f:
+                    mozc = f.read().strip().startswith("mozc_")
+            except (OSError, ValueError):
+                continue
+            if started_here and mozc:
+                try:
+                    os.kill(int(pid), signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
         if self.daemon.poll() is None:
             try:
                 os.killpg(self.daemon.pid, signal.SIGTERM)
