@@ -18,7 +18,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wa
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
        imagemagick python3 python3-xlib strace desktop-file-utils appstream
        binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev lintian reuse
-       mandoc groff-base locales
+       mandoc groff-base locales ibus ibus-mozc
        gnome-shell python3-gi gir1.2-gdkpixbuf-2.0
        kwin-wayland kwin-x11 kwin-style-breeze dbus-bin plasma-wayland-protocols)
 

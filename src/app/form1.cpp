@@ -22,6 +22,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTabletEvent>
+#include <QTouchEvent>
 #include <QWindow>
 
 #ifdef __GLIBC__
@@ -41,9 +43,17 @@ constexpr QRect normalRect {220, 205, 696, 480};
 // On its way to the widget Qt rounds an event's local and global positions to whole logical
 // pixels, which under a scale factor is up to half a logical pixel off the pointer; only the
 // position in the window keeps the fraction, and the form is a window of its own.
-QPoint pointerPixel(const QMouseEvent &event, qreal ratio)
+QPoint pointerPixel(const QSinglePointEvent &event, qreal ratio)
 {
     return devicePixelOf(event.scenePosition(), ratio);
+}
+
+TouchStroke::Change touchChange(QEventPoint::State state)
+{
+    if (state == QEventPoint::State::Pressed)
+        return TouchStroke::Change::Down;
+    return state == QEventPoint::State::Released ? TouchStroke::Change::Up
+                                                 : TouchStroke::Change::Moved;
 }
 
 // A fast drag queues pointer reports faster than they are drawn, and the toolkit's reader
@@ -63,6 +73,10 @@ TForm1::TForm1()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
     setAccessibleName(QString::fromUtf16(formCaption));
+    // Fingers and pens come to the window as themselves: the mouse the toolkit makes of a
+    // touch goes on drawing with the first finger while a second one touches, and what a pen
+    // becomes as a mouse, eraser end and barrel button included, is up to each platform.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     ActionList1 = new QObject(this);
     ActionList1->setObjectName(QStringLiteral("ActionList1"));
     for (const ActionRow &row : actionTable()) {
@@ -176,6 +190,48 @@ void TForm1::keyPressEvent(QKeyEvent *event)
         PopupMenu1->popup(mapToGlobal(QPoint(0, 0)));
     else
         QWidget::keyPressEvent(event);
+}
+
+bool TForm1::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        touchEvent(static_cast<QTouchEvent *>(event));
+        return true;
+    case QEvent::TouchCancel:
+        m_touch.cancel();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+// Each finger that went down or moved is one report; one that stayed where it was is none.
+void TForm1::touchEvent(QTouchEvent *event)
+{
+    for (const QEventPoint &point : event->points()) {
+        if (point.state() == QEventPoint::State::Stationary)
+            continue;
+        const TShiftState shift
+            = m_touch.take(point.id(), touchChange(point.state()), event->modifiers());
+        const QPoint at = devicePixelOf(point.scenePosition(), pixelRatio());
+        if (point.state() != QEventPoint::State::Released)
+            stamp(shift, at.x(), at.y());
+    }
+}
+
+// The barrel button is the pen's right button, and opens the menu when it comes up.
+void TForm1::tabletEvent(QTabletEvent *event)
+{
+    const bool eraser = event->pointerType() == QPointingDevice::PointerType::Eraser;
+    const QPoint at = pointerPixel(*event, pixelRatio());
+    if (event->type() == QEvent::TabletPress || event->type() == QEvent::TabletMove)
+        stamp(penShiftState(event->buttons(), eraser, event->modifiers()), at.x(), at.y());
+    else if (event->type() == QEvent::TabletRelease && event->button() == Qt::RightButton)
+        PopupMenu1->popup(event->globalPosition().toPoint());
+    event->accept();
 }
 
 void TForm1::paintEvent(QPaintEvent *event)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QMenu;
+class QTouchEvent;
 
 namespace tirvane {
 
@@ -61,6 +62,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
+    void tabletEvent(QTabletEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -68,6 +71,7 @@ protected:
 private:
     void stamp(TShiftState shift, int x, int y);
     qreal pixelRatio() const;
+    void touchEvent(QTouchEvent *event);
     void coverMonitor();
     void followScreen();
     void followScale();
@@ -76,6 +80,7 @@ private:
     // Shows the canvas where Qt cannot draw it pixel for pixel: fractional Wayland scales.
     std::unique_ptr<DevicePixelSurface> m_devicePixels;
     RepaintBatch m_repaints;
+    TouchStroke m_touch;
     QMetaObject::Connection m_screenResize;
 };
 

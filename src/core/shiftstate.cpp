@@ -19,4 +19,33 @@ TShiftState shiftStateOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifie
     return s;
 }
 
+TShiftState penShiftState(Qt::MouseButtons buttons, bool eraser, Qt::KeyboardModifiers modifiers)
+{
+    if (eraser)
+        buttons &= ~Qt::LeftButton;
+    return shiftStateOf(buttons, modifiers);
+}
+
+TShiftState TouchStroke::take(int finger, Change change, Qt::KeyboardModifiers modifiers)
+{
+    m_down.removeAll(finger);
+    if (change != Change::Up)
+        m_down.append(finger);
+    if (change == Change::Down && m_down.size() == 1) {
+        m_drawing = true;
+        m_finger = finger;
+    }
+    const bool mine = m_drawing && finger == m_finger;
+    if (change == Change::Up && mine)
+        m_drawing = false;
+    const bool alone = mine && change != Change::Up && m_down.size() == 1;
+    return shiftStateOf(alone ? Qt::LeftButton : Qt::NoButton, modifiers);
+}
+
+void TouchStroke::cancel()
+{
+    m_down.clear();
+    m_drawing = false;
+}
+
 } // namespace tirvane

@@ -14,7 +14,7 @@ import time
 import unittest
 
 import x11session as xs
-from screens import bbox, HEIGHT, poll, RED, square_pixels, WIDTH
+from screens import bbox, HEIGHT, poll, RED, square_pixels, WAIT, WIDTH
 from x11session import App, Session
 
 
@@ -58,14 +58,26 @@ class TirvaneCase(unittest.TestCase):
         self.app = App(s, self.binary, log, env, wrapper, args)
         self.addCleanup(self._finish_app, self.app)
         self.app.wait_mapped()
-        start = s.wait_stable(timeout=10)
+        self.wait_ready(self.app)
+        start = s.wait_stable()
         self.assertIsNotNone(start, "screen never became still after tirvane started")
         return start
+
+    def wait_ready(self, app, keyboard=True):
+        """Wait until the window covers the screen and takes the keys, as the first step of
+        every test needs: a window manager may map it before it makes it full-screen and
+        hands it the focus."""
+        s = self.session
+        poll(lambda: s.root_geometry(app.window) == (0, 0, s.width, s.height), WAIT)
+        if keyboard:
+            self.assertTrue(s.wait_keyboard(app.window),
+                            f"the keyboard never reached the program's window "
+                            f"({s.describe_keyboard()})")
 
     def _finish_app(self, app):
         app.stop()
         # The next test's start shot must not catch this window on its way out.
-        self.session.wait_for(lambda shot: shot == self.session.background, timeout=3)
+        self.session.wait_for(lambda shot: shot == self.session.background)
         report = app.sanitizer_report()
         if report:
             self.fail(f"the sanitizer reported a fault in the program (log {app.log_path}):\n"
@@ -88,7 +100,7 @@ class TirvaneCase(unittest.TestCase):
             expected.update(square_pixels(x, y, size, rgb, width, height))
         return expected
 
-    def expect_changes(self, before, expected, what, timeout=5):
+    def expect_changes(self, before, expected, what, timeout=WAIT):
         """Wait until the screen shows `expected` over `before`; nothing else may change.
 
         The last stamp of every gesture is one that must appear, so seeing it means the
@@ -126,7 +138,7 @@ class TirvaneCase(unittest.TestCase):
         lines.append(f"  screenshots: {paths[0]} {paths[1]}")
         return "\n".join(lines)
 
-    def assert_screen(self, expected_shot, what, timeout=5):
+    def assert_screen(self, expected_shot, what, timeout=WAIT):
         """Wait for the screen to equal expected_shot exactly."""
         shot = self.session.wait_for(lambda s: s == expected_shot, timeout)
         if shot is None:
@@ -136,7 +148,7 @@ class TirvaneCase(unittest.TestCase):
         return shot
 
     # ----- menu -----------------------------------------------------------------------
-    def wait_change(self, reference, what, timeout=5):
+    def wait_change(self, reference, what, timeout=WAIT):
         """The still screen after it has moved away from `reference`, and the changed box."""
         s = self.session
         if s.wait_for(lambda shot: shot != reference, timeout) is None:
@@ -165,43 +177,27 @@ class TirvaneCase(unittest.TestCase):
         self.session.xdo(f"key {keys[-1]}")
         return before
 
-    def open_colour_chooser(self):
-        """Open the colour chooser from the menu and wait until it is mapped and the menu has
-        left the screen, so that everything changed lies inside the chooser: building it can
-        take a while on a busy machine, with the closed menu's pixels still showing.
+    def open_dialog(self, keys, what, at=(600, 300)):
+        """Run menu keys that open a dialog and wait until it is mapped, holds the keyboard and
+        is painted; return (shot before the menu, shot with the dialog, changed box, dialog).
 
-        Returns the shot from before the menu, the shot with the chooser, the changed box and
-        the chooser's top-level window.
+        A screen that shows the dialog says nothing of where the keys go: until the program
+        hands the dialog the focus, they reach the window the dialog blocks, which drops them.
         """
         s = self.session
-        windows_before = s.viewable_toplevels()
-        before = self.type_menu_keys(["y", "c"])
-
-        def new_dialogs():
-            # The menu's own windows, still mapped for a moment, bypass the window manager.
-            dialogs = []
-            for number in s.viewable_toplevels() - windows_before:
-                window = s.display.create_resource_object("window", number)
-                try:
-                    if not window.get_attributes().override_redirect:
-                        dialogs.append(window)
-                except Exception:  # gone again
-                    pass
-            return dialogs
-        dialogs = poll(new_dialogs, 10)
-        self.assertTrue(dialogs, "the colour chooser should map a new top-level window")
-        window = dialogs[0]
-        x, y, width, height = s.root_geometry(window)
-
-        def only_the_chooser(shot):
-            changed = before.diff(shot)
-            return changed and all(x <= px < x + width and y <= py < y + height
-                                   for px, py in changed)
-        if s.wait_for(only_the_chooser, 10) is None:
-            path = s.save(s.shot(), self.id().split(".")[-1] + "-chooser")
-            self.fail(f"the screen never showed the colour chooser alone ({path})")
-        shot = self.stable()
-        return before, shot, bbox(list(before.diff(shot))), window
+        known = s.viewable_toplevels()
+        before = self.type_menu_keys(keys, at)
+        dialog = s.wait_new_keyboard_window(known)
+        if dialog is None:
+            self.fail(f"{what}: no new window took the keyboard ({s.describe_keyboard()})")
+        # The menu has gone once the program has painted its window where the menu was: until
+        # then the screen there still shows the menu.
+        rect = s.root_geometry(s.display.create_resource_object("window", dialog))
+        if s.wait_for(lambda shot: shot.same_outside(before, rect)) is None:
+            path = s.save(s.shot(), self.id().split(".")[-1] + "-around-dialog")
+            self.fail(f"{what}: the screen around the dialog at {rect} never came back ({path})")
+        shot, box = self.wait_change(before, what)
+        return before, shot, box, dialog
 
     def choose(self, keys, at=(600, 300)):
         """Run a menu command by access keys and wait until the menu has gone again."""

@@ -26,6 +26,11 @@ def int_rgb(value):
     return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
 
 
+# How long any wait for a state gives it: far beyond what a quiet machine needs, so that a busy
+# one only makes the tests slower. A state that never comes fails the test once this is up.
+WAIT = 30
+
+
 def poll(predicate, timeout, interval=0.01):
     """Return the first truthy value of predicate(), or None after timeout."""
     deadline = time.monotonic() + timeout
@@ -75,6 +80,20 @@ class Shot:
                 if ra[x] != rb[x]:
                     changed[(x, y)] = int_rgb(rb[x])
         return changed
+
+    def same_outside(self, other, rect):
+        """Whether the two shots agree everywhere outside rect (x, y, width, height)."""
+        x0, y0, width, height = rect
+        x0, x1 = max(x0, 0), min(x0 + width, self.width)
+        w, a, b = self.width, self.pixels, other.pixels
+        for y in range(self.height):
+            row = y * w
+            if y0 <= y < y0 + height:
+                if a[row:row + x0] != b[row:row + x0] or a[row + x1:row + w] != b[row + x1:row + w]:
+                    return False
+            elif a[row:row + w] != b[row:row + w]:
+                return False
+        return True
 
     def differs_in_rows(self, other):
         w = self.width
@@ -169,7 +188,7 @@ def tree_digest(root):
 class ScreenWatcher:
     """Waiting on the screen, for a session class that provides shot(), artifacts and mode."""
 
-    def wait_stable(self, timeout=5, quiet=0.15):
+    def wait_stable(self, timeout=WAIT, quiet=0.15):
         """The screen once it has not changed for `quiet` seconds, or None."""
         deadline = time.monotonic() + timeout
         last = self.shot()
@@ -184,7 +203,7 @@ class ScreenWatcher:
                 last, since = current, time.monotonic()
         return None
 
-    def wait_for(self, predicate, timeout=5):
+    def wait_for(self, predicate, timeout=WAIT):
         """The first screenshot for which predicate(shot) holds, or None."""
         deadline = time.monotonic() + timeout
         while True:

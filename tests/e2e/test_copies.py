@@ -6,7 +6,7 @@
 import os
 
 from e2e_case import TirvaneCase, main
-from screens import HEIGHT, WIDTH
+from screens import HEIGHT, WAIT, WIDTH
 from x11session import App
 
 
@@ -22,6 +22,9 @@ class Copies(TirvaneCase):
         second = App(s, self.binary, os.path.join(s.scratch, "tirvane-second.log"))
         self.addCleanup(self._finish_app, second)
         second.wait_mapped()
+        # Without a window manager the focus stays with the first copy, which took it; the
+        # second copy's menu takes the keys by grabbing the keyboard.
+        self.wait_ready(second, keyboard=self.session.window_manager)
         for app in (first, second):
             self.assertEqual(s.root_geometry(app.window), (0, 0, WIDTH, HEIGHT),
                              f"copy {app.pid} must cover the whole screen")
@@ -34,7 +37,7 @@ class Copies(TirvaneCase):
             s.xdo("mousemove 640 400", "key alt+F4")
         else:
             self.type_menu_keys(["x"])
-        self.assertEqual(second.wait_exit(5), 0, "the closed copy should end with code 0")
+        self.assertEqual(second.wait_exit(WAIT), 0, "the closed copy should end with code 0")
         self.assertIsNone(first.proc.poll(), "the other copy must keep running")
 
         # What the second copy drew went with it; the first copy still draws.

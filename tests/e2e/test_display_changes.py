@@ -8,7 +8,7 @@ import subprocess
 import time
 
 from e2e_case import TirvaneCase, main
-from screens import HEIGHT, poll, WIDTH
+from screens import HEIGHT, poll, RED, WAIT, WIDTH
 from x11session import App, Session
 
 SMALL = (1024, 640)
@@ -23,7 +23,7 @@ class DisplayChanges(TirvaneCase):
 
     def wait_geometry(self, expected, what):
         s = self.session
-        seen = poll(lambda: s.root_geometry(self.app.window) == expected, 5)
+        seen = poll(lambda: s.root_geometry(self.app.window) == expected, WAIT)
         self.assertTrue(seen, f"{what}: window at {s.root_geometry(self.app.window)}, "
                               f"expected {expected}")
         self.assertIsNone(self.app.proc.poll(), f"{what}: the program ended")
@@ -71,7 +71,7 @@ class DisplayChanges(TirvaneCase):
         app = App(session, self.binary, session.scratch + "/tirvane-lost.log")
         self.addCleanup(app.stop)
         app.wait_mapped()
-        session.wait_stable(timeout=10)
+        session.wait_stable()
         # Several seconds of pointer reports, read by xdotool from a file as it goes.
         steps = ["mousemove 100 100", "mousedown 1"] + [
             f"mousemove {100 + i % 1000} {100 + (i // 1000) * 6}" for i in range(100000)]
@@ -83,13 +83,14 @@ class DisplayChanges(TirvaneCase):
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(drag.wait)
         self.addCleanup(drag.kill)
-        # Kill the server once the drag is well under way.
-        time.sleep(0.5)
+        # Kill the server once the drag is under way: its first squares are on the screen.
+        self.assertIsNotNone(session.wait_for(lambda shot: shot.pixel(100, 100) == RED),
+                             "the drag never drew")
         self.assertIsNone(drag.poll(), "the drag ended before the server was killed")
         xvfb = session.procs[0]
         killed = time.monotonic()
         xvfb.kill()
-        code = app.wait_exit(10)
+        code = app.wait_exit(WAIT)
         elapsed = time.monotonic() - killed
         print(f"\n  program ended {elapsed * 1000:.0f} ms after the X server died", end=" ")
         self.assertIsNotNone(code, "the program still runs 10 s after its X server died")

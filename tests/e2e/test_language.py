@@ -31,7 +31,8 @@ class Language(TirvaneCase):
     def check_colour_chooser_speaks(self, locale, japanese):
         s = self.session
         self.launch(dict(s.app_env, LANG=locale, LC_ALL=locale))
-        before, shot, _, window = self.open_colour_chooser()
+        before, shot, _, dialog = self.open_dialog(["y", "c"], "colour chooser opening")
+        window = s.display.create_resource_object("window", dialog)
         s.save(shot, f"colour-chooser-{locale.split('.')[0]}")
         # Qt adds the program's name to every window title.
         title = (self.title(window) or "").removesuffix(" — Tirvane")

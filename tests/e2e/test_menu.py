@@ -6,7 +6,7 @@
 import os
 
 from e2e_case import TirvaneCase, main, rows
-from screens import HEIGHT, tree_digest, WIDTH
+from screens import HEIGHT, tree_digest, WAIT, WIDTH
 
 # Access key in the colour submenu and the colour the next square takes. Each row picks
 # another colour first, so that red, the colour at start, is a real change too.
@@ -72,7 +72,7 @@ class Menu(TirvaneCase):
     def test_exit_command_ends_program(self):
         self.launch()
         self.type_menu_keys(["x"])
-        code = self.app.wait_exit(5)
+        code = self.app.wait_exit(WAIT)
         self.assertEqual(code, 0, "exit command should end the program with code 0")
         self.assert_screen(self.session.background, "screen after exit")
 
@@ -91,7 +91,7 @@ class Menu(TirvaneCase):
         s.xdo("mousemove 100 650", "mousedown 1", "mouseup 1")
         self.expect_changes(before, self.squares((100, 650, 5, (0, 255, 0))), "lime square")
 
-        before, with_dialog, box, _ = self.open_colour_chooser()
+        before, with_dialog, box, _ = self.open_dialog(["y", "c"], "colour chooser opening")
         s.save(with_dialog, "colour-chooser")
         width, height = box[2] - box[0] + 1, box[3] - box[1] + 1
         self.assertTrue(width >= 200 and height >= 150,
@@ -107,7 +107,7 @@ class Menu(TirvaneCase):
                             "square after cancel keeps lime")
 
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(5), 0, "exit command should give code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "exit command should give code 0")
         home_after = tree_digest(s.app_home)
         changed = sorted(k for k in set(home_before) | set(home_after)
                          if home_before.get(k) != home_after.get(k))

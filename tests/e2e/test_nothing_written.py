@@ -16,7 +16,7 @@ import shutil
 import tempfile
 
 from e2e_case import TirvaneCase, main
-from screens import tree_digest
+from screens import tree_digest, WAIT
 
 # Another program's colour-dialog store with custom colours, and settings of another program.
 QT_PROJECT_CONF = "[Qt]\n" + "".join(
@@ -115,12 +115,13 @@ class NothingWritten(TirvaneCase):
         for keys in [["y", k] for k in "uvwxyzt"] + [["z", k] for k in "bwnm"]:
             self.choose(keys)
         for answer in ("Return", "Escape"):  # the chooser confirmed, then cancelled
-            before, shot, _, _ = self.open_colour_chooser()
+            before, shot, _, _ = self.open_dialog(
+                ["y", "c"], f"colour chooser opening, to be closed with {answer}")
             s.save(shot, f"nothing-written-chooser-{answer}")
             s.xdo(f"key {answer}")
             self.assert_screen(before, f"screen after the colour chooser closed with {answer}")
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(15), 0, "the exit command should give code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
         return trace
 
     def check_nothing_written(self, env, folders_before, tmp_before, trace):

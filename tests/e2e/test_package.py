@@ -16,7 +16,7 @@ import tempfile
 
 import e2e_case
 from e2e_case import TirvaneCase, rows
-from screens import HEIGHT, WIDTH
+from screens import HEIGHT, WAIT, WIDTH
 from x11session import App
 
 
@@ -70,13 +70,14 @@ class Package(TirvaneCase):
                          os.path.realpath(os.path.join(self.root, "usr", "bin", "tirvane")),
                          "PATH should have found the packaged program")
         window = self.app.wait_mapped()
+        self.wait_ready(self.app)
         start = self.stable()
         self.assertEqual(s.root_geometry(window), (0, 0, WIDTH, HEIGHT))
         self.assertEqual(start, s.background, "the screen should look unchanged at start")
         s.xdo("mousemove 300 200", "mousedown 1", "mouseup 1")
         self.expect_changes(start, self.squares((300, 200)), "press at (300, 200)")
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(5), 0, "the exit command should give code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ import os
 from e2e_case import TirvaneCase, main
 from waylandproxy import GlobalHidingProxy
 from waylandsession import WaylandSession
-from screens import bbox, components, HEIGHT, poll, WIDTH, zigzag
+from screens import bbox, components, HEIGHT, poll, WAIT, WIDTH, zigzag
 from x11session import App
 
 
@@ -32,8 +32,10 @@ class Wayland(TirvaneCase):
             s.pid_seen_as[self.app.pid] = seen_as
         self.app.wait_mapped()
         self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {})
-                             .get("fullscreen_mode") == 1, 5),
+                             .get("fullscreen_mode") == 1, WAIT),
                         "the window never became full-screen")
+        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {}).get("focused"),
+                             WAIT), "the window never took the keyboard")
         return self.stable()
 
     def log_text(self):
@@ -62,7 +64,7 @@ class Wayland(TirvaneCase):
         # sway knows a client by the process at the other end of its socket: the proxy's.
         self.launch(dict(s.app_env, WAYLAND_DISPLAY=proxy.path), seen_as=os.getpid())
         # sway shows black behind a see-through full-screen window.
-        before = s.wait_for(lambda shot: shot.pixel(WIDTH // 2, HEIGHT // 2) == (0, 0, 0), 5)
+        before = s.wait_for(lambda shot: shot.pixel(WIDTH // 2, HEIGHT // 2) == (0, 0, 0))
         self.assertIsNotNone(before, "sway never showed its black behind the window")
         before = self.stable()
         lines = self.log_text().splitlines()
@@ -121,7 +123,7 @@ class Wayland(TirvaneCase):
         # The menu goes before the dialog comes, so the screen alone cannot say when it is up.
         new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
         self.assertTrue(new_windows, "the colour chooser should be a window of its own")
-        with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable(), 5)
+        with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable())
         self.assertIsNotNone(with_dialog, "the colour chooser never showed")
         box = bbox(list(before.diff(with_dialog)))
         s.save(with_dialog, "colour-chooser")
@@ -131,6 +133,8 @@ class Wayland(TirvaneCase):
         dialog = s.window_by_id(new_windows.pop())
         x, y, width, _ = s.root_geometry(dialog)
         s.xdo(f"mousemove {x + width // 2} {y - 8}", "click 1")
+        self.assertTrue(poll(lambda: (s.window_by_id(dialog["id"]) or {}).get("focused"), WAIT),
+                        "the colour chooser never took the keyboard")
         s.xdo("key Escape")
         self.assert_screen(before, "screen after cancelling the colour chooser")
         s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
@@ -139,13 +143,13 @@ class Wayland(TirvaneCase):
     def test_exit_command_ends_program(self):
         self.launch()
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(5), 0, "exit command should end with code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "exit command should end with code 0")
         self.assert_screen(self.session.background, "screen after exit")
 
     def test_compositor_close_request_ends_program(self):
         self.launch()
         self.session.swaymsg(f"[pid={self.app.pid}] kill")
-        self.assertEqual(self.app.wait_exit(5), 0, "a close request should end with code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "a close request should end with code 0")
         self.assert_screen(self.session.background, "screen after the close request")
 
 
@@ -163,7 +167,7 @@ class RefusedFullScreen(TirvaneCase):
         self.app = App(s, self.binary, os.path.join(s.scratch, "tirvane-refused.log"))
         self.addCleanup(self._finish_app, self.app)
         self.app.wait_mapped()
-        settled = poll(lambda: s.root_geometry(self.app.window) == (100, 100, 640, 400), 5)
+        settled = poll(lambda: s.root_geometry(self.app.window) == (100, 100, 640, 400), WAIT)
         self.assertTrue(settled, f"sway put the window at {s.root_geometry(self.app.window)}")
         before = self.stable()
         s.xdo("mousemove 150 170", "mousedown 1", "mousemove 170 170", "mouseup 1")

@@ -10,7 +10,7 @@ import re
 from Xlib import Xatom
 
 from e2e_case import TirvaneCase, main
-from screens import components, HEIGHT, WIDTH, zigzag
+from screens import components, HEIGHT, WAIT, WIDTH, zigzag
 from x11session import PANEL_HEIGHT
 
 ICON_XPM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "icons",
@@ -107,7 +107,7 @@ class WindowManager(TirvaneCase):
     def test_alt_f4_ends_program(self):
         self.launch()
         self.session.xdo("mousemove 640 400", "key alt+F4")
-        code = self.app.wait_exit(5)
+        code = self.app.wait_exit(WAIT)
         self.assertEqual(code, 0, "Alt+F4 should end the program with code 0")
         self.assert_screen(self.session.background, "screen after Alt+F4")
 

@@ -95,9 +95,9 @@ class WaylandSession(ScreenWatcher):
             self._make_homes()
             self._start_input()
             # sway shows its plain grey until swaybg's first frame: wait for the wallpaper.
-            if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8, 10):
+            if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
                 raise AssertionError("the wallpaper never showed")
-            self.background = self.wait_stable(timeout=10)
+            self.background = self.wait_stable()
             if self.background is None:
                 raise AssertionError("screen never became stable after start-up")
         except BaseException:

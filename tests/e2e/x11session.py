@@ -32,7 +32,7 @@ except ImportError:  # pragma: no cover - depends on the interpreter found first
         os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
     raise
 
-from screens import HEIGHT, WIDTH, ScreenWatcher, Shot, poll, rgb_int
+from screens import HEIGHT, WAIT, WIDTH, ScreenWatcher, Shot, poll, rgb_int
 
 
 # compositor: a compositing manager of its own; window_manager: a window manager, which
@@ -68,7 +68,8 @@ class App:
         self.proc = subprocess.Popen([*wrapper, binary, *args], env=env or session.app_env,
                                      stdout=self._log, stderr=subprocess.STDOUT,
                                      cwd=session.app_home)
-        self.wrapped = bool(wrapper)
+        # setpriv turns into the program itself; other wrappers start it as their child.
+        self.wrapped = bool(wrapper) and os.path.basename(wrapper[0]) != "setpriv"
         self.window = None
 
     @property
@@ -83,7 +84,7 @@ class App:
             return None
         return int(children[0]) if children else None
 
-    def wait_mapped(self, timeout=10):
+    def wait_mapped(self, timeout=WAIT):
         def found():
             if self.proc.poll() is not None:
                 raise AssertionError(f"tirvane exited early with code {self.proc.returncode}; "
@@ -94,7 +95,7 @@ class App:
             raise AssertionError(f"no viewable tirvane window within {timeout} s")
         return self.window
 
-    def wait_exit(self, timeout=5):
+    def wait_exit(self, timeout=WAIT):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -186,7 +187,7 @@ class Session(ScreenWatcher):
                 if desktop.composites:
                     self._wait_selection("_NET_WM_CM_S0")
                 self._wait_panel_strut()
-            self.background = self.wait_stable(timeout=10)
+            self.background = self.wait_stable()
             if self.background is None:
                 raise AssertionError("screen never became stable after start-up")
         except BaseException:
@@ -323,7 +324,7 @@ class Session(ScreenWatcher):
         def work_area_kept_free():
             area = self.cardinal_property(screen.root, "_NET_WORKAREA")
             return area and area[1] + area[3] <= HEIGHT - PANEL_HEIGHT
-        if not poll(work_area_kept_free, 10, 0.02):
+        if not poll(work_area_kept_free, WAIT, 0.02):
             raise AssertionError("the window manager did not reserve the panel's strut: "
                                  f"_NET_WORKAREA is "
                                  f"{self.cardinal_property(screen.root, '_NET_WORKAREA')}")
@@ -339,7 +340,7 @@ class Session(ScreenWatcher):
         self.groups.add(proc)
         return proc
 
-    def _wait_selection(self, name, timeout=10):
+    def _wait_selection(self, name, timeout=WAIT):
         atom = self.display.intern_atom(name)
         if not poll(lambda: self.display.get_selection_owner(atom) != X.NONE, timeout, 0.02):
             raise AssertionError(f"nobody took the {name} selection within {timeout} s")
@@ -418,6 +419,73 @@ class Session(ScreenWatcher):
             except Exception:
                 pass
         return result
+
+    def toplevel_of(self, window):
+        """The id of the child of the root that holds `window` (an id or a window), or None.
+
+        Under a window manager that is the frame around a program's window.
+        """
+        d = self.display
+        root = d.screen().root.id
+        try:
+            if isinstance(window, int):
+                window = d.create_resource_object("window", window)
+            while True:
+                parent = window.query_tree().parent
+                parent_id = parent if isinstance(parent, int) else parent.id
+                if parent_id == root:
+                    return window.id
+                if parent_id == X.NONE:
+                    return None
+                window = parent
+        except Exception:  # the window went away meanwhile
+            return None
+
+    def keyboard_toplevel(self):
+        """The top-level window a key pressed now goes to, or None.
+
+        With the focus on the root or PointerRoot, keys go to the window under the pointer.
+        """
+        d = self.display
+        root = d.screen().root
+        try:
+            focus = d.get_input_focus().focus
+            focus_id = focus if isinstance(focus, int) else focus.id
+            if focus_id in (X.PointerRoot, root.id):
+                child = root.query_pointer().child
+                child_id = child if isinstance(child, int) else child.id
+                return child_id or None
+        except Exception:
+            return None
+        return self.toplevel_of(focus_id) if focus_id != X.NONE else None
+
+    def is_override_redirect(self, window_id):
+        try:
+            window = self.display.create_resource_object("window", window_id)
+            return bool(window.get_attributes().override_redirect)
+        except Exception:
+            return False
+
+    def wait_keyboard(self, window, timeout=WAIT):
+        """Wait until key presses reach `window` or its frame; return whether they do."""
+        target = self.toplevel_of(window)
+        return bool(target) and bool(poll(lambda: self.keyboard_toplevel() == target,
+                                          timeout, 0.02))
+
+    def wait_new_keyboard_window(self, known, timeout=WAIT):
+        """Wait until a top-level window not in `known` (ids), and no menu, holds the keyboard;
+        return its id or None. A dialog is mapped before the program hands it the focus, and
+        keys pressed in between go to the window it blocks, which drops them."""
+        def holder():
+            window = self.keyboard_toplevel()
+            return window if window and window not in known and \
+                not self.is_override_redirect(window) else None
+        return poll(holder, timeout, 0.02)
+
+    def describe_keyboard(self):
+        focus = self.display.get_input_focus().focus
+        return (f"input focus {focus if isinstance(focus, int) else hex(focus.id)}, "
+                f"keys reach {self.keyboard_toplevel()}")
 
     def root_geometry(self, window):
         geometry = window.get_geometry()

@@ -89,6 +89,39 @@ bool ReferenceModel::stamp(Qt::MouseButtons buttons, Qt::KeyboardModifiers modif
     return true;
 }
 
+bool ReferenceModel::takeTouch(int finger, Finger change, QPoint pos,
+                               Qt::KeyboardModifiers modifiers)
+{
+    if (change == Finger::Up) {
+        m_fingers.remove(finger);
+        if (finger == m_drawingFinger)
+            m_drawingFinger = -1;
+        return false;
+    }
+    if (change == Finger::Down && m_fingers.isEmpty())
+        m_drawingFinger = finger;
+    // A finger that stays where it was has nothing new to report.
+    if (change == Finger::Move && m_fingers.value(finger) == pos)
+        return false;
+    m_fingers[finger] = pos;
+    const bool alone = finger == m_drawingFinger && m_fingers.size() == 1;
+    return stamp(alone ? Qt::LeftButton : Qt::NoButton, modifiers, false, pos);
+}
+
+bool ReferenceModel::takePen(QPoint pos, Qt::MouseButtons buttons, bool eraser,
+                             Qt::KeyboardModifiers modifiers)
+{
+    const bool moved = pos != m_pen;
+    const bool pressed = (buttons & ~m_penButtons) != Qt::NoButton;
+    // A button coming up stamps nothing, wherever it comes up, as with the mouse.
+    const bool released = (m_penButtons & ~buttons) != Qt::NoButton;
+    m_pen = pos;
+    m_penButtons = buttons;
+    if (eraser || released || !(moved || pressed))
+        return false;
+    return stamp(buttons, modifiers, false, pos);
+}
+
 void ReferenceModel::command(const char *name)
 {
     for (const PenCommand &pen : penCommands) {
