@@ -58,6 +58,7 @@ for (var i = 0; i < list.length; ++i) {
                 app_id: c.desktopFileName || c.resourceClass,
                 shell: c.windowId === undefined ? "xdg_shell" : "xwayland",
                 fullscreen_mode: c.fullScreen ? 1 : 0, desktop: c.desktopWindow,
+                focused: c.active,
                 visible: !c.minimized && !c.hidden && !c.deleted,
                 rect: {x: content.x, y: content.y, width: content.width,
                        height: content.height},
