@@ -30,6 +30,8 @@ import time
 
 from Xlib import X, Xatom, display as xdisplay
 
+import feel
+
 WIDTH, HEIGHT = 1920, 1080
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -112,19 +114,27 @@ class Server:
         """Seconds from `started` until a window of class wm_class is mapped."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            while self.display.pending_events():
-                event = self.display.next_event()
-                if event.type != X.MapNotify:
-                    continue
-                seen = time.perf_counter()
-                try:
-                    names = event.window.get_wm_class() or ()
-                except Exception:
-                    names = ()
-                if wm_class in names:
-                    return seen - started
+            mapped = self.mapped_since(wm_class, started)
+            if mapped is not None:
+                return mapped
             time.sleep(0.0005)
         raise RuntimeError(f"no window of class {wm_class} was mapped")
+
+    def mapped_since(self, wm_class, started):
+        """Seconds from `started` until the window of class wm_class was mapped, if the
+        events read so far say it was."""
+        while self.display.pending_events():
+            event = self.display.next_event()
+            if event.type != X.MapNotify:
+                continue
+            seen = time.perf_counter()
+            try:
+                names = event.window.get_wm_class() or ()
+            except Exception:
+                names = ()
+            if wm_class in names:
+                return seen - started
+        return None
 
     def shot(self):
         raw = self.root.get_image(0, 0, WIDTH, HEIGHT, X.ZPixmap, 0xFFFFFFFF).data
@@ -158,10 +168,17 @@ def stroke(count):
 
 
 class Program:
-    def __init__(self, name, argv, wm_class, home_setup=None):
+    def __init__(self, name, argv, wm_class, home_setup=None, draws=True):
         self.name, self.argv, self.wm_class, self.home_setup = name, argv, wm_class, home_setup
+        self.draws = draws
 
     def start(self, server):
+        """Starts the program and waits for its window: (process, home, seconds to map)."""
+        process, home, started = self.launch(server)
+        return process, home, server.wait_mapped(self.wm_class, started)
+
+    def launch(self, server):
+        """Starts the program: (process, home, perf_counter at exec)."""
         home = tempfile.mkdtemp(prefix=f"bench-{self.name}-")
         runtime = os.path.join(home, "runtime")
         os.makedirs(runtime, mode=0o700)
@@ -174,8 +191,7 @@ class Program:
         started = time.perf_counter()
         process = subprocess.Popen(self.argv, env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
-        startup = server.wait_mapped(self.wm_class, started)
-        return process, home, startup
+        return process, home, started
 
     @staticmethod
     def stop(process, home):
@@ -252,7 +268,26 @@ def measure_start(server, program):
 
 
 def summary(values):
+    values = [v for v in values if v is not None]
+    if not values:
+        return None
     return statistics.median(values), min(values), max(values)
+
+
+def measure_feel(server, program, runs, samples):
+    """Ready to draw and the latency from report to pixel, in ms; None for a program that
+    draws nothing."""
+    figures = {"ready_ms": [], "lat_p50": [], "lat_p90": [], "lat_p99": [], "lat_max": [],
+               "lat_seen": []}
+    if program.draws:
+        for _ in range(runs):
+            ready = feel.ready_to_draw(server, program)
+            figures["ready_ms"].append(ready * 1000 if ready is not None else None)
+            times = feel.latency(server, program, samples)
+            for key in ("p50", "p90", "p99", "max"):
+                figures[f"lat_{key}"].append(times[key] * 1000 if times else None)
+            figures["lat_seen"].append(times["seen"] if times else None)
+    return {key: summary(values) for key, values in figures.items()}
 
 
 def main():
@@ -262,6 +297,8 @@ def main():
     parser.add_argument("--qt-floor", default=os.path.join(release, "bench", "bench_qtfloor"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="one run, 2,000 reports only")
+    parser.add_argument("--samples", type=int, default=300,
+                        help="pointer reports timed for the latency, per run")
     args = parser.parse_args()
 
     floor = os.path.join(tempfile.mkdtemp(prefix="bench-floor-"), "floor")
@@ -269,7 +306,7 @@ def main():
     programs = [Program("tirvane", [os.path.abspath(args.tirvane)], "tirvane"),
                 Program("gromit-mpx", ["gromit-mpx", "-a"], "gromit-mpx", gromit_home),
                 Program("floor", [floor], "floor"),
-                Program("qt-floor", [os.path.abspath(args.qt_floor)], "qtfloor")]
+                Program("qt-floor", [os.path.abspath(args.qt_floor)], "qtfloor", draws=False)]
     runs = 1 if args.quick else args.runs
     counts = [2000] if args.quick else [2000, 10000]
 
@@ -285,6 +322,7 @@ def main():
                 starts = [measure_start(server, program) for _ in range(runs)]
                 for key in starts[0]:
                     results[program.name][key] = summary([s[key] for s in starts])
+                results[program.name].update(measure_feel(server, program, runs, args.samples))
                 for count in counts:
                     for paced in (False, True):
                         drags = [measure_drag(server, program, count, paced) for _ in range(runs)]
@@ -298,7 +336,11 @@ def main():
     report(rows, [p.name for p in programs])
 
 
-FIGURES = {"startup_ms": "start-up, ms", "rss": "VmRSS after start-up, KiB",
+FIGURES = {"startup_ms": "start-up (exec until mapped), ms",
+           "ready_ms": "ready to draw (exec until a click leaves a mark), ms",
+           "lat_p50": "latency report to pixel p50, ms", "lat_p90": "latency p90, ms",
+           "lat_p99": "latency p99, ms", "lat_max": "latency max, ms",
+           "lat_seen": "latency reports seen drawn", "rss": "VmRSS after start-up, KiB",
            "hwm": "VmHWM after start-up, KiB", "pss": "Pss after start-up, KiB",
            "idle": "idle CPU, ms per s", "cpu_us": "CPU per report, us",
            "xcpu_us": "X server CPU per report, us", "drawn": "reports drawn",
@@ -317,11 +359,14 @@ def report(rows, names):
             base, _, label = key.partition(" ")
             cells = []
             for name in names:
+                if results[name][key] is None:
+                    cells.append("-")
+                    continue
                 median, low, high = results[name][key]
                 cells.append(f"{median:.3g} [{low:.3g}-{high:.3g}]")
-            t = results[names[0]][key][0]
-            ratios = [f"{t / results[n][key][0]:.2f}" if results[n][key][0] else "-"
-                      for n in others]
+            t = results[names[0]][key][0] if results[names[0]][key] else None
+            ratios = [f"{t / results[n][key][0]:.2f}" if t and results[n][key]
+                      and results[n][key][0] else "-" for n in others]
             title = FIGURES.get(base, base) + (f" ({label})" if label else "")
             print(f"| {title} | {' | '.join(cells)} | {' | '.join(ratios)} |")
 

@@ -118,6 +118,8 @@ void TForm1::coverMonitor()
     if (m_devicePixels)
         connect(m_devicePixels.get(), &DevicePixelSurface::scaleChanged, this,
                 &TForm1::followScale);
+    m_x11 = X11CanvasPresenter::forWindow(*this, m_canvas,
+                                          testAttribute(Qt::WA_TranslucentBackground));
 }
 
 // What Qt showed at its own ratio goes: its surface is cleared once more.
@@ -147,7 +149,9 @@ void TForm1::stamp(TShiftState shift, int x, int y)
     if (square.isEmpty())
         return;
     fillOpaque(m_canvas, square, toRgb(LineColor));
-    if (m_devicePixels && m_devicePixels->active())
+    if (m_x11)
+        m_x11->drawn(m_canvas, square);
+    else if (m_devicePixels && m_devicePixels->active())
         m_devicePixels->changed(square);
     else
         update(m_repaints.add(logicalCover(square, ratio)));
@@ -234,9 +238,17 @@ void TForm1::tabletEvent(QTabletEvent *event)
     event->accept();
 }
 
+// On X11 the window paints on screen, with no painter at all.
+QPaintEngine *TForm1::paintEngine() const { return m_x11 ? nullptr : QWidget::paintEngine(); }
+
 void TForm1::paintEvent(QPaintEvent *event)
 {
     m_repaints.painted();
+    if (m_x11) {
+        for (const QRect &rect : event->region())
+            m_x11->exposed(m_canvas, deviceCover(rect, pixelRatio()));
+        return;
+    }
     // The surface of device pixels lies over all of the window.
     if (m_devicePixels && m_devicePixels->active())
         return;

@@ -6,6 +6,7 @@
 #include "devicepixelsurface.h"
 #include "repaintbatch.h"
 #include "shiftstate.h"
+#include "x11canvaspresenter.h"
 
 #include <QImage>
 #include <QWidget>
@@ -65,6 +66,7 @@ protected:
     bool event(QEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    QPaintEngine *paintEngine() const override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -79,6 +81,8 @@ private:
     QImage m_canvas;
     // Shows the canvas where Qt cannot draw it pixel for pixel: fractional Wayland scales.
     std::unique_ptr<DevicePixelSurface> m_devicePixels;
+    // Shows the canvas on X11 without a second full-screen copy of it in the toolkit.
+    std::unique_ptr<X11CanvasPresenter> m_x11;
     RepaintBatch m_repaints;
     TouchStroke m_touch;
     QMetaObject::Connection m_screenResize;

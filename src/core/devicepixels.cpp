@@ -54,6 +54,28 @@ QSize deviceSize(const QSize &logical, qreal ratio)
     return {side(logical.width()), side(logical.height())};
 }
 
+QRect deviceCover(const QRect &logical, qreal ratio)
+{
+    if (logical.isEmpty() || ratio <= 0)
+        return {};
+    const QRectF device(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio,
+                        logical.height() * ratio);
+    return device.toAlignedRect();
+}
+
+QList<QRect> rowBands(const QRect &rect, qsizetype maxBytes, int bytesPerPixel)
+{
+    const qint64 rowBytes = qint64(rect.width()) * bytesPerPixel;
+    if (rect.isEmpty() || bytesPerPixel <= 0 || rowBytes > maxBytes)
+        return {};
+    const int rowsPerBand = int(std::min<qint64>(maxBytes / rowBytes, rect.height()));
+    QList<QRect> bands;
+    for (int top = rect.top(); top <= rect.bottom(); top += rowsPerBand)
+        bands.append(
+            QRect(rect.left(), top, rect.width(), std::min(rowsPerBand, rect.bottom() + 1 - top)));
+    return bands;
+}
+
 qreal frameRatio(const QSize &frame, const QSize &logical)
 {
     if (frame.isEmpty() || logical.isEmpty())

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
@@ -26,6 +27,15 @@ QRect logicalCover(const QRect &device, qreal ratio);
 // size over the logical size carries the rounding of its last bit; it gives back the picture's
 // size exactly, never one pixel more.
 QSize deviceSize(const QSize &logical, qreal ratio);
+
+// The device pixels a logical rectangle covers, any pixel it touches in part included: what
+// must be shown again when the platform asks for that rectangle.
+QRect deviceCover(const QRect &logical, qreal ratio);
+
+// rect cut into bands of whole rows, each of at most maxBytes at bytesPerPixel: a display
+// server takes a picture in requests of limited size, and a 4K screen is larger than one.
+// Empty for an empty rect, or when not even one row fits.
+QList<QRect> rowBands(const QRect &rect, qsizetype maxBytes, int bytesPerPixel);
 
 // An output's true scale, where the toolkit knows only a whole one: the width of a picture of
 // the output, read in its own pixels, over the output's logical width. 0 if either is empty.

@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
 #ifdef TIRVANE_HAVE_XCB_SHM
 #include "x11grab.h"
 #endif
@@ -32,16 +35,37 @@ namespace tirvane {
 namespace {
 
 // A fully transparent image whose memory the system hands over already zeroed: the pages of
-// a full-screen overlay then cost nothing until something is drawn on them.
+// a full-screen overlay then cost nothing until something is drawn on them, however often
+// they are read. The C library's calloc may instead clear memory it keeps, page by page.
 QImage transparentImage(const QSize &size)
 {
     const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-    void *pixels = std::calloc(size_t(bytesPerLine) * size_t(size.height()), 1);
+    const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+#ifdef Q_OS_UNIX
+    void *pixels = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED)
+        return {};
+    struct Mapping {
+        void *address;
+        size_t bytes;
+    };
+    return QImage(
+        static_cast<uchar *>(pixels), size.width(), size.height(), bytesPerLine,
+        QImage::Format_ARGB32_Premultiplied,
+        [](void *info) {
+            const auto *mapping = static_cast<Mapping *>(info);
+            munmap(mapping->address, mapping->bytes);
+            delete mapping;
+        },
+        new Mapping {pixels, bytes});
+#else
+    void *pixels = std::calloc(bytes, 1);
     if (!pixels)
         return {};
     return QImage(
         static_cast<uchar *>(pixels), size.width(), size.height(), bytesPerLine,
         QImage::Format_ARGB32_Premultiplied, [](void *p) { std::free(p); }, pixels);
+#endif
 }
 
 // base with canvas over its top-left corner pixel for pixel, whatever their ratios.

@@ -12,7 +12,7 @@ import tempfile
 
 import e2e_case
 from e2e_case import TirvaneCase, rows
-from screens import HEIGHT, WIDTH
+from screens import HEIGHT, WAIT, WIDTH
 
 # Far longer than an answer takes; reaching it means the program started its window.
 HANG = 10
@@ -87,7 +87,7 @@ class CommandLine(TirvaneCase):
         s.xdo("mousemove 300 200", "mousedown 1", "mouseup 1")
         self.expect_changes(start, self.squares((300, 200)), "press at (300, 200)")
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(5), 0, "the exit command should give code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
 
 
 if __name__ == "__main__":

@@ -34,6 +34,8 @@ class Copies(TirvaneCase):
 
         # The copy on top, which has the focus, is the one that closes.
         if self.mode == "openbox":
+            self.assertTrue(s.wait_window_manager_active(second.window),
+                            "the window manager never made the second copy the active window")
             s.xdo("mousemove 640 400", "key alt+F4")
         else:
             self.type_menu_keys(["x"])

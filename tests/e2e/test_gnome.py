@@ -13,7 +13,7 @@ import os
 from e2e_case import TirvaneCase, main
 from gnomesession import GnomeWaylandSession, GnomeX11Session, CLOCK_BOX, TOP_BAR_HEIGHT, \
     blank_clock
-from screens import bbox, components, HEIGHT, poll, Shot, WIDTH, zigzag
+from screens import bbox, components, HEIGHT, poll, Shot, WAIT, WIDTH, zigzag
 from x11session import App
 
 SESSIONS = {"wayland": GnomeWaylandSession, "x11": GnomeX11Session}
@@ -71,7 +71,7 @@ class Gnome(TirvaneCase):
             try:
                 self.session.xdo("key Escape", "key Escape", "mousemove 640 500", "click 2",
                                  "key alt+F4")
-                app.wait_exit(5)
+                app.wait_exit(WAIT)
             except Exception:
                 pass
         super()._finish_app(app)
@@ -185,14 +185,14 @@ class Gnome(TirvaneCase):
     def test_exit_command_ends_program(self):
         self.launch()
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(5), 0, "exit command should end with code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "exit command should end with code 0")
         self.assert_screen(self.session.background, "screen after exit")
 
     def test_alt_f4_ends_program(self):
         self.launch()
         self.focus_window()
         self.session.xdo("key alt+F4")
-        self.assertEqual(self.app.wait_exit(5), 0, "Alt+F4 should end the program with code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "Alt+F4 should end the program with code 0")
         self.assert_screen(self.session.background, "screen after Alt+F4")
 
 

@@ -12,7 +12,7 @@ import test_wayland
 import test_window_manager
 from e2e_case import TirvaneCase, main
 from kwinsession import KWinWaylandSession, KWinX11Session
-from screens import bbox, poll, zigzag
+from screens import bbox, poll, WAIT, zigzag
 
 
 class KdeChecks:
@@ -75,7 +75,7 @@ class KdeWayland(KdeChecks, test_wayland.Wayland):
         self.launch()
         # KWin's own shortcut for closing the active window.
         self.session.xdo("mousemove 640 400", "key alt+F4")
-        self.assertEqual(self.app.wait_exit(5), 0, "Alt+F4 should end the program with code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "Alt+F4 should end the program with code 0")
         self.assert_screen(self.session.background, "screen after Alt+F4")
 
 
@@ -116,7 +116,7 @@ class KdeX11(KdeChecks, test_window_manager.WindowManager):
         self.launch()
         self.session.xdo("mousemove 300 300", "mousedown 1", "mousemove 320 300", "mouseup 1")
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(5), 0, "exit command should give code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "exit command should give code 0")
         with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
             self.assertEqual(f.read(), "", "nothing to report where the desktop shows")
 

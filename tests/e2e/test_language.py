@@ -8,6 +8,7 @@ a Japanese session and English in a C one.
 
 import e2e_case
 from e2e_case import TirvaneCase, rows
+from screens import WAIT
 from Xlib import Xatom
 
 
@@ -43,7 +44,7 @@ class Language(TirvaneCase):
         s.xdo("key Escape")
         self.assert_screen(before, "screen after cancelling the colour chooser")
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(5), 0, "the exit command should give code 0")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
         log = open(self.app.log_path, "rb").read().decode(errors="replace")
         self.assertEqual(log, "", f"the program should say nothing in a {locale} session")
 

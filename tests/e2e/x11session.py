@@ -482,6 +482,18 @@ class Session(ScreenWatcher):
                 not self.is_override_redirect(window) else None
         return poll(holder, timeout, 0.02)
 
+    def wait_window_manager_active(self, window, timeout=WAIT):
+        """Wait until the window manager names `window` its active window; return whether it
+        does. Its own key bindings, Alt+F4 among them, act on the window it names, which it
+        may learn of after the X input focus has already moved."""
+        atom = self.display.intern_atom("_NET_ACTIVE_WINDOW")
+        root = self.display.screen().root
+
+        def active():
+            prop = root.get_full_property(atom, Xatom.WINDOW)
+            return bool(prop) and len(prop.value) > 0 and prop.value[0] == window.id
+        return bool(poll(active, timeout, 0.02))
+
     def describe_keyboard(self):
         focus = self.display.get_input_focus().focus
         return (f"input focus {focus if isinstance(focus, int) else hex(focus.id)}, "

@@ -22,6 +22,10 @@ private Q_SLOTS:
     void repaintCoversTheSquare_data();
     void repaintCoversTheSquare();
     void emptySquareNeedsNoRepaint();
+    void exposedRectangleCover_data();
+    void exposedRectangleCover();
+    void rowBands_data();
+    void rowBands();
     void outputScale_data();
     void outputScale();
     void emptyPictureGivesNoScale();
@@ -152,6 +156,62 @@ void TestDevicePixels::emptySquareNeedsNoRepaint()
 {
     QCOMPARE(logicalCover(QRect(), 2.0), QRect());
     QCOMPARE(logicalCover(QRect(10, 10, 0, 5), 1.5), QRect());
+}
+
+void TestDevicePixels::exposedRectangleCover_data()
+{
+    QTest::addColumn<QRect>("logical");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("expected");
+
+    QTest::newRow("unscaled: the same pixels") << QRect(3, 4, 5, 6) << 1.0 << QRect(3, 4, 5, 6);
+    QTest::newRow("factor 2: twice over") << QRect(3, 4, 5, 6) << 2.0 << QRect(6, 8, 10, 12);
+    QTest::newRow("factor 1.5: pixels touched in part count")
+        << QRect(1, 1, 1, 1) << 1.5 << QRect(1, 1, 2, 2);
+    QTest::newRow("empty: nothing") << QRect(5, 5, 0, 3) << 2.0 << QRect();
+    QTest::newRow("no ratio: nothing") << QRect(5, 5, 3, 3) << 0.0 << QRect();
+}
+
+// An exposed area shown again from the canvas leaves no device pixel of it unshown.
+void TestDevicePixels::exposedRectangleCover()
+{
+    QFETCH(QRect, logical);
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, expected);
+    QCOMPARE(deviceCover(logical, ratio), expected);
+}
+
+void TestDevicePixels::rowBands_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<qsizetype>("maxBytes");
+    QTest::addColumn<QList<QRect>>("expected");
+
+    const qsizetype bigRequests = qsizetype(4194303) * 4 - 64;
+    QTest::newRow("a square: one band")
+        << QRect(10, 20, 5, 5) << bigRequests << QList<QRect> {QRect(10, 20, 5, 5)};
+    QTest::newRow("1920 x 1080 fits one big request")
+        << QRect(0, 0, 1920, 1080) << bigRequests << QList<QRect> {QRect(0, 0, 1920, 1080)};
+    QTest::newRow("3840 x 2160 takes two")
+        << QRect(0, 0, 3840, 2160) << bigRequests
+        << QList<QRect> {QRect(0, 0, 3840, 1092), QRect(0, 1092, 3840, 1068)};
+    QTest::newRow("without big requests: 256 KiB, 17 rows of 3840 each")
+        << QRect(0, 100, 3840, 40) << qsizetype(262140 - 64)
+        << QList<QRect> {QRect(0, 100, 3840, 17), QRect(0, 117, 3840, 17), QRect(0, 134, 3840, 6)};
+    QTest::newRow("one row too wide for a request: nothing")
+        << QRect(0, 0, 100, 3) << qsizetype(399) << QList<QRect> {};
+    QTest::newRow("empty: nothing") << QRect(0, 0, 0, 10) << bigRequests << QList<QRect> {};
+}
+
+void TestDevicePixels::rowBands()
+{
+    QFETCH(QRect, rect);
+    QFETCH(qsizetype, maxBytes);
+    QFETCH(QList<QRect>, expected);
+    const QList<QRect> bands = tirvane::rowBands(rect, maxBytes, 4);
+    QCOMPARE(bands, expected);
+    for (const QRect &band : bands)
+        QVERIFY(qsizetype(band.width()) * band.height() * 4 <= maxBytes);
 }
 
 void TestDevicePixels::outputScale_data()

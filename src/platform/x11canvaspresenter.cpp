@@ -1,0 +1,180 @@
+// SPDX-FileCopyrightText: 2026 Ostrelka
+// SPDX-License-Identifier: MIT
+
+#include "x11canvaspresenter.h"
+
+#include "devicepixels.h"
+
+#include <QGuiApplication>
+#include <QSysInfo>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef TIRVANE_HAVE_X11
+#include <xcb/xcb.h>
+#endif
+
+namespace tirvane {
+
+#ifdef TIRVANE_HAVE_X11
+
+namespace {
+
+struct FreeReply {
+    void operator()(void *reply) const { std::free(reply); }
+};
+template<typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+// Room the put-image request's own fields take, and then some.
+constexpr qsizetype requestHeader = 64;
+// Rows of a rectangle narrower than the canvas are gathered a band of at most this at a time.
+constexpr qsizetype gatherBytes = 256 * 1024;
+
+bool takesCanvasWords(xcb_connection_t *connection, std::uint8_t depth, xcb_visualid_t visual)
+{
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    const bool sameByteOrder = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST)
+        == (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
+    if (!sameByteOrder || (depth != 24 && depth != 32))
+        return false;
+    bool fourBytes = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        if (f.data->depth == depth)
+            fourBytes = f.data->bits_per_pixel == 32;
+    if (!fourBytes)
+        return false;
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s))
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+                if (v.data->visual_id == visual)
+                    return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR
+                        && v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00
+                        && v.data->blue_mask == 0xff;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &window,
+                                                                  const QImage &canvas, bool blank)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return {};
+    // The native window is made here, with its final flags, to learn its depth and visual.
+    const auto id = xcb_window_t(window.winId());
+    const Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, id), nullptr));
+    if (!geometry || !attributes
+        || !takesCanvasWords(connection, geometry->depth, attributes->visual))
+        return {};
+    window.setAttribute(Qt::WA_PaintOnScreen);
+    std::unique_ptr<X11CanvasPresenter> presenter(
+        new X11CanvasPresenter(window, connection, id, geometry->depth));
+    if (blank)
+        presenter->m_blank = BlankTiles(canvas.size());
+    return presenter;
+}
+
+X11CanvasPresenter::X11CanvasPresenter(QWidget &window, xcb_connection_t *connection,
+                                       std::uint32_t window_id, std::uint8_t depth)
+    : QObject(&window)
+    , m_connection(connection)
+    , m_window(window_id)
+    , m_depth(depth)
+{
+    m_gc = xcb_generate_id(connection);
+    // Blank is all zeros: transparent at depth 32.
+    const std::uint32_t blankPixel = 0;
+    xcb_create_gc(connection, m_gc, m_window, XCB_GC_FOREGROUND, &blankPixel);
+    // In four-byte units, with big requests where the server has them.
+    m_maxBytes = qsizetype(xcb_get_maximum_request_length(connection)) * 4 - requestHeader;
+}
+
+void X11CanvasPresenter::drawn(const QImage &canvas, const QRect &square)
+{
+    m_blank.drawn(square);
+    put(canvas, square);
+    queueFlush();
+}
+
+void X11CanvasPresenter::exposed(const QImage &canvas, const QRect &rect)
+{
+    if (!m_blank.describes(canvas.size())) {
+        put(canvas, rect);
+    } else {
+        for (const BlankTiles::Run &run : m_blank.runs(rect)) {
+            if (!run.blank) {
+                put(canvas, run.rect);
+                continue;
+            }
+            const xcb_rectangle_t blank {std::int16_t(run.rect.x()), std::int16_t(run.rect.y()),
+                                         std::uint16_t(run.rect.width()),
+                                         std::uint16_t(run.rect.height())};
+            xcb_poly_fill_rectangle(m_connection, m_window, m_gc, 1, &blank);
+        }
+    }
+    queueFlush();
+}
+
+void X11CanvasPresenter::put(const QImage &canvas, const QRect &rect)
+{
+    if (canvas.depth() != 32)
+        return;
+    const QRect area = rect & canvas.rect();
+    const bool whole
+        = area.width() == canvas.width() && canvas.bytesPerLine() == canvas.width() * 4;
+    for (const QRect &band :
+         rowBands(area, whole ? m_maxBytes : std::min(m_maxBytes, gatherBytes), 4)) {
+        const auto *data = canvas.constScanLine(band.top()) + qsizetype(band.left()) * 4;
+        // A band narrower than the canvas is gathered into rows that follow each other.
+        if (!whole) {
+            m_rows.resize(size_t(band.width()) * size_t(band.height()));
+            for (int row = 0; row < band.height(); ++row)
+                std::memcpy(m_rows.data() + size_t(row) * size_t(band.width()),
+                            canvas.constScanLine(band.top() + row) + qsizetype(band.left()) * 4,
+                            size_t(band.width()) * 4);
+            data = reinterpret_cast<const uchar *>(m_rows.data());
+        }
+        xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc,
+                      std::uint16_t(band.width()), std::uint16_t(band.height()),
+                      std::int16_t(band.x()), std::int16_t(band.y()), 0, m_depth,
+                      std::uint32_t(band.width()) * std::uint32_t(band.height()) * 4, data);
+    }
+}
+
+void X11CanvasPresenter::queueFlush()
+{
+    if (!std::exchange(m_flushQueued, true))
+        QMetaObject::invokeMethod(this, &X11CanvasPresenter::flush, Qt::QueuedConnection);
+}
+
+void X11CanvasPresenter::flush()
+{
+    m_flushQueued = false;
+    xcb_flush(m_connection);
+}
+
+#else
+
+std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &, const QImage &, bool)
+{
+    return {};
+}
+void X11CanvasPresenter::drawn(const QImage &, const QRect &) { }
+void X11CanvasPresenter::exposed(const QImage &, const QRect &) { }
+void X11CanvasPresenter::put(const QImage &, const QRect &) { }
+void X11CanvasPresenter::queueFlush() { }
+void X11CanvasPresenter::flush() { }
+
+#endif
+
+} // namespace tirvane
