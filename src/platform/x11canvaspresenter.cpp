@@ -16,6 +16,11 @@
 #ifdef TIRVANE_HAVE_X11
 #include <xcb/xcb.h>
 #endif
+#ifdef TIRVANE_HAVE_XCB_SHM
+#include "x11grab.h"
+
+#include <xcb/shm.h>
+#endif
 
 namespace tirvane {
 
@@ -130,6 +135,19 @@ void X11CanvasPresenter::put(const QImage &canvas, const QRect &rect)
     if (canvas.depth() != 32)
         return;
     const QRect area = rect & canvas.rect();
+#ifdef TIRVANE_HAVE_XCB_SHM
+    // The picture of the screen is in memory the server shares: it reads the pixels itself.
+    if (const quint32 segment = x11SegmentHolding(canvas.constBits());
+        segment && canvas.bytesPerLine() == qsizetype(canvas.width()) * 4) {
+        if (!area.isEmpty())
+            xcb_shm_put_image(
+                m_connection, m_window, m_gc, std::uint16_t(canvas.width()),
+                std::uint16_t(canvas.height()), std::uint16_t(area.x()), std::uint16_t(area.y()),
+                std::uint16_t(area.width()), std::uint16_t(area.height()), std::int16_t(area.x()),
+                std::int16_t(area.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
+        return;
+    }
+#endif
     const bool whole
         = area.width() == canvas.width() && canvas.bytesPerLine() == canvas.width() * 4;
     for (const QRect &band :

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace tirvane {
 
@@ -111,26 +112,42 @@ public:
         return !Reply<xcb_generic_error_t>(xcb_request_check(connection, cookie));
     }
 
-    // The image that owns the memory from now on.
-    QImage release(const QSize &size, qsizetype bytesPerLine)
+    // The image that owns the memory, and the server's segment of it, from now on.
+    QImage release(const QSize &size, qsizetype bytesPerLine, xcb_shm_seg_t segment)
     {
-        auto *owned = new Owned {std::exchange(m_address, nullptr), m_size};
+        auto *owned = new Owned {std::exchange(m_address, nullptr), m_size, segment};
+        attachedSegments().push_back(owned);
         return QImage(
             owned->address, size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
             [](void *info) {
-                const auto *mapping = static_cast<Owned *>(info);
+                auto *mapping = static_cast<Owned *>(info);
+                auto &attached = attachedSegments();
+                attached.erase(std::remove(attached.begin(), attached.end(), mapping),
+                               attached.end());
+                // Without the connection, the server let go of the segment with it.
+                auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                    : nullptr;
+                if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+                    xcb_shm_detach(connection, mapping->segment);
                 munmap(mapping->address, mapping->size);
                 delete mapping;
             },
             owned);
     }
 
-private:
     struct Owned {
         uchar *address;
         size_t size;
+        xcb_shm_seg_t segment;
     };
 
+    static std::vector<Owned *> &attachedSegments()
+    {
+        static std::vector<Owned *> attached;
+        return attached;
+    }
+
+private:
     size_t m_size;
     uchar *m_address = nullptr;
     int m_fd = -1;
@@ -162,16 +179,25 @@ QImage grabX11Screen(const QRect &rect)
     const Reply<xcb_shm_get_image_reply_t> reply(
         xcb_shm_get_image_reply(connection, cookie, &error));
     Reply<xcb_generic_error_t> failed(error);
-    xcb_shm_detach(connection, segment);
-    if (!reply || failed)
+    if (!reply || failed) {
+        xcb_shm_detach(connection, segment);
         return {};
+    }
 
     // The server leaves the unused top byte as it likes; RGB32 wants it opaque.
     auto *pixels = reinterpret_cast<quint32 *>(picture.data());
     const size_t count = size_t(rect.width()) * size_t(rect.height());
     std::transform(pixels, pixels + count, pixels,
                    [](quint32 pixel) { return pixel | 0xff000000u; });
-    return picture.release(rect.size(), qsizetype(bytesPerLine));
+    return picture.release(rect.size(), qsizetype(bytesPerLine), segment);
+}
+
+quint32 x11SegmentHolding(const uchar *bits)
+{
+    for (const SharedPicture::Owned *owned : SharedPicture::attachedSegments())
+        if (owned->address == bits)
+            return owned->segment;
+    return 0;
 }
 
 } // namespace tirvane
