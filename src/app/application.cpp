@@ -50,12 +50,13 @@ public:
             handlerBeforeStartUp = qInstallMessageHandler(dropRuntimeFolderComplaints);
             m_quietRuntimeFolder = true;
         }
-        // Qt's X11 windows hand their paintings to the server through shared memory, which
-        // must wait for the server to finish reading the last one before painting over it
-        // again. A stroke repaints a few small squares at a time, each overlapping the last:
-        // sent through the socket instead they cost about a third less per pointer report,
-        // and the server no more. Qt reads the choice once, as the application object starts;
-        // a user's own setting is left alone.
+        // Where the window paints through Qt (an X server whose pixels it cannot put as they
+        // are) and for the menu and the chooser: Qt's X11 windows hand their paintings to the
+        // server through shared memory, which must wait for the server to finish reading the
+        // last one before painting over it again. A stroke repaints a few small squares at a
+        // time, each overlapping the last: sent through the socket instead they cost about a
+        // third less per pointer report, and the server no more. Qt reads the choice once, as the
+        // application object starts; a user's own setting is left alone.
         if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
             set("QT_XCB_NO_MITSHM", "1");
     }
