@@ -3,8 +3,9 @@
 
 #include "x11grab.h"
 
+#include "x11words.h"
+
 #include <QGuiApplication>
-#include <QSysInfo>
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -14,7 +15,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,35 +22,6 @@
 namespace tirvane {
 
 namespace {
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeReply>;
-
-// The root window's pixels are 0x00RRGGBB words only on a 24- or 32-bit true-colour visual
-// with these masks and 32 bits per pixel; anything else is left to Qt's slower conversion.
-bool rootIsXrgb(xcb_connection_t *connection, const xcb_screen_t *screen)
-{
-    const bool sameByteOrder
-        = (xcb_get_setup(connection)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST)
-        == (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
-    if (!sameByteOrder || (screen->root_depth != 24 && screen->root_depth != 32))
-        return false;
-    bool fourBytes = false;
-    for (auto f = xcb_setup_pixmap_formats_iterator(xcb_get_setup(connection)); f.rem;
-         xcb_format_next(&f))
-        if (f.data->depth == screen->root_depth)
-            fourBytes = f.data->bits_per_pixel == 32;
-    if (!fourBytes)
-        return false;
-    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-            if (v.data->visual_id == screen->root_visual)
-                return v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR && v.data->red_mask == 0xff0000
-                    && v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
-    return false;
-}
 
 // Passing a descriptor to the server needs a local socket: over TCP the attempt would break
 // the toolkit's own connection. Version 1.2 of the extension takes descriptors.
@@ -163,7 +134,8 @@ QImage grabX11Screen(const QRect &rect)
         return {};
     const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    if (!shm || !shm->present || !screen || !rootIsXrgb(connection, screen))
+    if (!shm || !shm->present || !screen
+        || !takesCanvasWords(connection, screen->root_depth, screen->root_visual))
         return {};
 
     const size_t bytesPerLine = size_t(rect.width()) * 4;
