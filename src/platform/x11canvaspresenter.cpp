@@ -46,10 +46,13 @@ std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &windo
         return {};
     // The native window is made here, with its final flags, to learn its depth and visual.
     const auto id = xcb_window_t(window.winId());
+    // Both questions go out before either answer is awaited: one round trip at start-up.
+    const auto geometryAsked = xcb_get_geometry(connection, id);
+    const auto attributesAsked = xcb_get_window_attributes(connection, id);
     const Reply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-    const Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, id), nullptr));
+        xcb_get_geometry_reply(connection, geometryAsked, nullptr));
+    const Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection, attributesAsked, nullptr));
     if (!geometry || !attributes
         || !takesCanvasWords(connection, geometry->depth, attributes->visual))
         return {};
