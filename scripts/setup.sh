@@ -16,7 +16,7 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wa
        libgl-dev libx11-dev libxcb-shm0-dev libwayland-dev wayland-protocols fontconfig
        qt6-translations-l10n)
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
-       imagemagick python3 python3-xlib strace desktop-file-utils appstream
+       imagemagick python3 python3-xlib strace gdb desktop-file-utils appstream
        binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev lintian reuse
        mandoc groff-base locales ibus ibus-mozc
        gnome-shell python3-gi gir1.2-gdkpixbuf-2.0

@@ -75,6 +75,8 @@ X11CanvasPresenter::X11CanvasPresenter(QWidget &window, xcb_connection_t *connec
     // Blank is all zeros: transparent at depth 32.
     const std::uint32_t blankPixel = 0;
     xcb_create_gc(connection, m_gc, m_window, XCB_GC_FOREGROUND, &blankPixel);
+    m_fillGc = xcb_generate_id(connection);
+    xcb_create_gc(connection, m_fillGc, m_window, XCB_GC_FOREGROUND, &m_fillPixel);
     // In four-byte units, with big requests where the server has them.
     m_maxBytes = qsizetype(xcb_get_maximum_request_length(connection)) * 4 - requestHeader;
 }
@@ -82,7 +84,21 @@ X11CanvasPresenter::X11CanvasPresenter(QWidget &window, xcb_connection_t *connec
 void X11CanvasPresenter::drawn(const QImage &canvas, const QRect &square)
 {
     m_blank.drawn(square);
-    put(canvas, square);
+    const QRect area = square & canvas.rect();
+    if (area.isEmpty() || canvas.depth() != 32)
+        return;
+    // A square is one colour, so the server fills it itself from the canvas's own word for
+    // that colour: the same pixels as putting them, without sending or converting any.
+    const auto word
+        = reinterpret_cast<const std::uint32_t *>(canvas.constScanLine(area.top()))[area.left()];
+    const std::uint32_t pixel = m_depth >= 32 ? word : word & ((1U << m_depth) - 1);
+    if (pixel != m_fillPixel) {
+        m_fillPixel = pixel;
+        xcb_change_gc(m_connection, m_fillGc, XCB_GC_FOREGROUND, &pixel);
+    }
+    const xcb_rectangle_t fill {std::int16_t(area.x()), std::int16_t(area.y()),
+                                std::uint16_t(area.width()), std::uint16_t(area.height())};
+    xcb_poly_fill_rectangle(m_connection, m_window, m_fillGc, 1, &fill);
     queueFlush();
 }
 

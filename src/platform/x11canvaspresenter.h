@@ -31,9 +31,9 @@ public:
     static std::unique_ptr<X11CanvasPresenter> forWindow(QWidget &window, const QImage &canvas,
                                                          bool blank);
 
-    // Shows square, in device pixels, which has just been drawn on canvas. The requests go
-    // out together once the events at hand have been handled, so a burst of squares costs
-    // one write.
+    // Shows square, in device pixels, which has just been filled with one colour on canvas.
+    // The requests go out together once the events at hand have been handled, so a burst of
+    // squares costs one write.
     void drawn(const QImage &canvas, const QRect &square);
     // Shows rect of canvas again, in device pixels, as after an exposure.
     void exposed(const QImage &canvas, const QRect &rect);
@@ -48,6 +48,8 @@ private:
     xcb_connection_t *m_connection;
     std::uint32_t m_window;
     std::uint32_t m_gc = 0;
+    std::uint32_t m_fillGc = 0;
+    std::uint32_t m_fillPixel = 0;
     std::uint8_t m_depth;
     qsizetype m_maxBytes = 0;
     bool m_flushQueued = false;

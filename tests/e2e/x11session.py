@@ -99,7 +99,30 @@ class App:
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
+            # Standard error is what a failed run on another machine leaves to read: say what
+            # the program was doing, while it still runs, and what it wrote.
+            print(self.describe_running(), file=sys.stderr, flush=True)
             return None
+
+    def describe_running(self):
+        """Where every thread of the running program is, and the end of its log."""
+        lines = [f"tirvane (pid {self.pid}) still runs; the end of {self.log_path}:"]
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as f:
+                lines += f.read().splitlines()[-20:]
+        except OSError as error:
+            lines.append(str(error))
+        if shutil.which("gdb") and self.pid:
+            try:
+                done = subprocess.run(["gdb", "-nx", "-batch", "-p", str(self.pid),
+                                       "-ex", "thread apply all bt 25"],
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                      timeout=60)
+                lines += [line for line in done.stdout.decode(errors="replace").splitlines()
+                          if line.startswith(("#", "Thread"))]
+            except subprocess.TimeoutExpired:
+                lines.append("gdb gave no stacks within 60 s")
+        return "\n".join(lines)
 
     def request_close(self):
         """Ask the window to close, as a window manager's close button does."""
