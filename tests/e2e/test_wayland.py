@@ -142,8 +142,12 @@ class Wayland(TirvaneCase):
 
     def test_exit_command_ends_program(self):
         self.launch()
-        self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(WAIT), 0, "exit command should end with code 0")
+        before = self.type_menu_keys(["x"])
+        code = self.app.wait_exit(WAIT)
+        if code is None:
+            menu = "still shows" if self.session.shot() != before else "has gone"
+            self.fail(f"X in the menu did not end the program; the menu {menu}")
+        self.assertEqual(code, 0, "exit command should end with code 0")
         self.assert_screen(self.session.background, "screen after exit")
 
     def test_compositor_close_request_ends_program(self):
