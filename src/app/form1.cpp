@@ -113,13 +113,15 @@ void TForm1::coverMonitor()
     setGeometry(screen->geometry());
     setWindowState(coveringState());
     new CoverWatch(*this, coveringState());
+    // Made first: the picture of the screen is taken for whichever shows it, the server or Qt.
+    m_x11 = X11CanvasPresenter::forWindow(
+        *this, deviceSize(screen->geometry().size(), screen->devicePixelRatio()),
+        testAttribute(Qt::WA_TranslucentBackground));
     m_canvas = backgroundPicture(*this, *screen);
     m_devicePixels = DevicePixelSurface::forCanvas(*this, m_canvas, *screen);
     if (m_devicePixels)
         connect(m_devicePixels.get(), &DevicePixelSurface::scaleChanged, this,
                 &TForm1::followScale);
-    m_x11 = X11CanvasPresenter::forWindow(*this, m_canvas,
-                                          testAttribute(Qt::WA_TranslucentBackground));
 }
 
 // What Qt showed at its own ratio goes: its surface is cleared once more.

@@ -196,7 +196,7 @@ QImage backgroundPicture(const QWidget &window, QScreen &screen)
                            devicePixels(screen.geometry().size(), ratio));
 #ifdef TIRVANE_HAVE_XCB_SHM
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            picture = grabX11Screen(device);
+            picture = grabX11Screen(device, !window.testAttribute(Qt::WA_PaintOnScreen));
 #endif
         if (picture.isNull())
             picture = screen.grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);

@@ -25,7 +25,8 @@ void prepareBackground(QWidget &window);
 Qt::WindowState coveringState();
 
 // The window's first image, in the screen's device pixels: the picture of the screen taken
-// now, before the window is shown, or a fully transparent image for an overlay.
+// now, before the window is shown, or a fully transparent image for an overlay. A window that
+// paints on screen shows it through the server only (see X11CanvasPresenter).
 QImage backgroundPicture(const QWidget &window, QScreen &screen);
 
 // canvas resized to size at ratio, keeping its pixels where they still fit.

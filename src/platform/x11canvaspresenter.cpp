@@ -35,8 +35,8 @@ constexpr qsizetype gatherBytes = 256 * 1024;
 
 } // namespace
 
-std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &window,
-                                                                  const QImage &canvas, bool blank)
+std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &window, QSize canvasSize,
+                                                                  bool blank)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
@@ -60,7 +60,7 @@ std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &windo
     std::unique_ptr<X11CanvasPresenter> presenter(
         new X11CanvasPresenter(window, connection, id, geometry->depth));
     if (blank)
-        presenter->m_blank = BlankTiles(canvas.size());
+        presenter->m_blank = BlankTiles(canvasSize);
     return presenter;
 }
 
@@ -174,7 +174,7 @@ void X11CanvasPresenter::flush()
 
 #else
 
-std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &, const QImage &, bool)
+std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &, QSize, bool)
 {
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QObject>
 #include <QRect>
+#include <QSize>
 
 #include <cstdint>
 #include <memory>
@@ -26,9 +27,10 @@ class X11CanvasPresenter : public QObject {
 public:
     // Null unless the window is an X11 one whose pixels are the canvas's 32-bit words as they
     // are: true colour, 0xRRGGBB masks, 32 bits per pixel, the host's byte order. When not
-    // null, the window paints on screen and has no backing store. A blank canvas is fully
-    // transparent: what is not drawn on yet is shown without reading it.
-    static std::unique_ptr<X11CanvasPresenter> forWindow(QWidget &window, const QImage &canvas,
+    // null, the window paints on screen and has no backing store. A blank canvas, of
+    // canvasSize device pixels, is fully transparent: what is not drawn on yet is shown
+    // without reading it.
+    static std::unique_ptr<X11CanvasPresenter> forWindow(QWidget &window, QSize canvasSize,
                                                          bool blank);
 
     // Shows square, in device pixels, which has just been filled with one colour on canvas.

@@ -41,9 +41,10 @@ bool canAttachFd(xcb_connection_t *connection)
             || (version->major_version == 1 && version->minor_version >= 2));
 }
 
-// Memory that the server writes the picture into and the image then keeps as its own. It is
-// filled in one go when mapped: a full screen taken a page fault at a time costs thousands of
-// faults, and the copy into a separate image as many again.
+// Memory that the server writes the picture into and the image then keeps as its own. The
+// program itself touches only the pages it draws on: the server shows the rest from its own
+// mapping, so the picture costs the program neither a first touch of every page at start-up
+// nor 8 MB of resident memory.
 class SharedPicture {
 public:
     explicit SharedPicture(size_t size)
@@ -53,8 +54,7 @@ public:
         if (fd < 0)
             return;
         if (ftruncate(fd, off_t(size)) == 0) {
-            void *address
-                = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+            void *address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
             if (address != MAP_FAILED)
                 m_address = static_cast<uchar *>(address);
         }
@@ -126,7 +126,7 @@ private:
 
 } // namespace
 
-QImage grabX11Screen(const QRect &rect)
+QImage grabX11Screen(const QRect &rect, bool forToolkit)
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
@@ -156,11 +156,15 @@ QImage grabX11Screen(const QRect &rect)
         return {};
     }
 
-    // The server leaves the unused top byte as it likes; RGB32 wants it opaque.
-    auto *pixels = reinterpret_cast<quint32 *>(picture.data());
-    const size_t count = size_t(rect.width()) * size_t(rect.height());
-    std::transform(pixels, pixels + count, pixels,
-                   [](quint32 pixel) { return pixel | 0xff000000u; });
+    // The server leaves the unused top byte as it likes. RGB32 wants it opaque for the toolkit
+    // to paint the picture; a window that the server shows it on never looks at it, and then
+    // the program never reads most of its pages at all.
+    if (forToolkit) {
+        auto *pixels = reinterpret_cast<quint32 *>(picture.data());
+        const size_t count = size_t(rect.width()) * size_t(rect.height());
+        std::transform(pixels, pixels + count, pixels,
+                       [](quint32 pixel) { return pixel | 0xff000000u; });
+    }
     return picture.release(rect.size(), qsizetype(bytesPerLine), segment);
 }
 

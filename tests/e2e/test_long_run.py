@@ -40,6 +40,12 @@ def status_kib(pid, field):
     raise AssertionError(f"no {field} for {pid}")
 
 
+def kept_kib(pid):
+    """Resident memory but the shared pages of the picture of the screen: the server already
+    holds those, and a stroke over them maps them into the program without allocating any."""
+    return status_kib(pid, "VmRSS") - status_kib(pid, "RssShmem")
+
+
 def times_scheduled(pid):
     """How often any thread of the process has been put on a CPU (schedstat, 3rd field)."""
     total = 0
@@ -100,11 +106,12 @@ class LongRun(TirvaneCase):
                              "the last report's square never appeared")
         shot = self.stable()
         elapsed = time.monotonic() - started
-        rss_after = status_kib(pid, "VmRSS")
+        rss_after = kept_kib(pid)
 
         squares = self.count_squares(shot, reports, rgb)
-        print(f"\n  {reports} reports in {elapsed:.1f} s, {squares} squares; VmRSS {rss_before} "
-              f"KiB before, {rss_after} KiB after ({rss_after - rss_before:+d} KiB), "
+        print(f"\n  {reports} reports in {elapsed:.1f} s, {squares} squares; VmRSS less RssShmem "
+              f"{rss_before} KiB before, {rss_after} KiB after ({rss_after - rss_before:+d} KiB), "
+              f"RssShmem {status_kib(pid, 'RssShmem')} KiB, "
               f"VmHWM {status_kib(pid, 'VmHWM')} KiB, RssAnon {status_kib(pid, 'RssAnon')} KiB",
               file=sys.stderr)
         s.save(shot, f"long-drag-{rgb_int(rgb):06x}")
@@ -120,7 +127,7 @@ class LongRun(TirvaneCase):
         s.xdo("mousemove 0 0", "mousedown 1", f"mousemove {STEP} 0", "mouseup 1")
         self.assertIsNotNone(s.wait_for(lambda shot: shot.pixel(STEP, 0) == RED), "first stroke")
         self.stable()
-        rss_before = status_kib(pid, "VmRSS")
+        rss_before = kept_kib(pid)
 
         first = self.drag(rss_before, RED)
         # A second drag, in lime over the red, repeats the stroke once the menu has been used.
