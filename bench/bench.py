@@ -9,9 +9,7 @@
 
 Programs: Tirvane; gromit-mpx (drawing at once, its introduction turned off); floor.c, the
 least an Xlib client spends to fill a square per report; qt-floor, a Qt Widgets window that
-receives every report and draws nothing, which is what the toolkit costs before any drawing;
-qt-draw, the same window filling a square per report with one X request flushed at once, the
-least a Qt program can take from exec to its first square and from a report to its pixel.
+receives every report and draws nothing, which is what the toolkit costs before any drawing.
 For each program, without a compositing manager and again under xcompmgr, it measures start-up
 (exec until its window is mapped, seen as MapNotify on the root), resident memory, CPU per
 pointer report for the program and for the X server (schedstat, nanoseconds), the share of
@@ -308,8 +306,7 @@ def main():
     programs = [Program("tirvane", [os.path.abspath(args.tirvane)], "tirvane"),
                 Program("gromit-mpx", ["gromit-mpx", "-a"], "gromit-mpx", gromit_home),
                 Program("floor", [floor], "floor"),
-                Program("qt-floor", [os.path.abspath(args.qt_floor)], "qtfloor", draws=False),
-                Program("qt-draw", [os.path.abspath(args.qt_floor), "--draw"], "qtfloor")]
+                Program("qt-floor", [os.path.abspath(args.qt_floor)], "qtfloor", draws=False)]
     runs = 1 if args.quick else args.runs
     counts = [2000] if args.quick else [2000, 10000]
 
