@@ -15,8 +15,13 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace tirvane {
 
@@ -94,6 +99,21 @@ private:
     bool m_quietRuntimeFolder = false;
 };
 
+// Qt's Wayland platform can hang for good as it closes its connection: its reading thread may
+// stop after the main thread has prepared a read for it and before it reads, and the thread
+// that reads frame callbacks then waits for that read forever. By now the window has gone
+// and nothing is kept, so the process ends here; the compositor releases what the
+// connection held.
+[[noreturn]] void endWithoutToolkitTeardown(int status)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // What the toolkit still holds is reachable from here; what the program dropped is not.
+    __lsan_do_leak_check();
+#endif
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 } // namespace
 
 QImage programIcon()
@@ -144,11 +164,16 @@ int runApplication(int &argc, char **argv)
     prepareApplication();
     loadToolkitTranslation(QLocale::system());
     endOnLostDisplay();
-    TForm1 form;
-    Form1 = &form;
-    form.show();
-    const int status = QApplication::exec();
-    Form1 = nullptr;
+    int status = 0;
+    {
+        TForm1 form;
+        Form1 = &form;
+        form.show();
+        status = QApplication::exec();
+        Form1 = nullptr;
+    }
+    if (onWayland())
+        endWithoutToolkitTeardown(status);
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include "backdrop.h"
 
 #include "devicepixels.h"
+#include "display.h"
 #include "waylandcover.h"
 
 #include <QGuiApplication>
@@ -95,8 +96,6 @@ bool x11CompositingActive(Display *display)
     return XGetSelectionOwner(display, selection) != None;
 }
 #endif
-
-bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 // Asked once: the compositor stays the same for the whole run.
 WaylandCover waylandCoverHere()

@@ -3,8 +3,9 @@
 
 #include "coverwatch.h"
 
+#include "display.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <cstdio>
@@ -16,7 +17,7 @@ CoverWatch::CoverWatch(QWidget &window, Qt::WindowState wanted)
     , m_window(window)
     , m_wanted(wanted)
 {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (onWayland())
         window.installEventFilter(this);
 }
 

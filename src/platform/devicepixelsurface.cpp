@@ -4,6 +4,7 @@
 
 #ifdef TIRVANE_HAVE_DEVICE_PIXEL_SURFACE
 #include "devicepixels.h"
+#include "display.h"
 #include "fractional-scale-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
@@ -137,8 +138,6 @@ std::uint32_t shmFormat(QImage::Format format)
     // Both are one 32-bit word per pixel, 0xAARRGGBB, premultiplied as Wayland's ARGB is.
     return format == QImage::Format_RGB32 ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_ARGB8888;
 }
-
-bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 } // namespace
 

@@ -221,6 +221,8 @@ QString missingDisplay(int argc, char **argv)
     return problems.join(QLatin1String("; "));
 }
 
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 void endOnLostDisplay()
 {
 #ifdef TIRVANE_HAVE_X11

@@ -12,6 +12,9 @@ namespace tirvane {
 // exists, since the toolkit aborts with a trace when it finds no display.
 QString missingDisplay(int argc, char **argv);
 
+// Whether the toolkit talks to a Wayland compositor.
+bool onWayland();
+
 // Makes a broken connection to the X server end the program at once with one line of its
 // own, in place of the toolkit's and Xlib's messages.
 void endOnLostDisplay();

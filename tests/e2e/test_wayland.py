@@ -5,7 +5,7 @@
 
 import os
 
-from e2e_case import TirvaneCase, main
+from e2e_case import rows, TirvaneCase, main
 from waylandproxy import GlobalHidingProxy
 from waylandsession import WaylandSession
 from screens import bbox, components, HEIGHT, poll, WAIT, WIDTH, zigzag
@@ -140,8 +140,22 @@ class Wayland(TirvaneCase):
         s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
         self.expect_changes(before, self.squares((140, 650)), "square after cancel keeps red")
 
-    def test_exit_command_ends_program(self):
-        self.launch()
+    # Qt's Wayland reading thread, woken as the program ends, may get a core only after the
+    # main thread has begun to close the connection, as on a busy machine; a preloaded library
+    # makes it wake 30 ms late every time.
+    @rows({"plain": [None], "toolkit reader waking late": ["TIRVANE_SLOWWAKE"]})
+    def check_exit_command_ends_program(self, preload_variable):
+        if preload_variable:
+            preload = os.environ[preload_variable]
+            env = dict(self.session.app_env, LD_PRELOAD=preload)
+            # A sanitized program wants its runtime loaded first; the preload comes before it.
+            env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
+                                                         "verify_asan_link_order=0"]))
+            self.launch(env)
+            with open(f"/proc/{self.app.pid}/maps", encoding="utf-8") as f:
+                self.assertIn(preload, f.read(), "the preload is not in the program")
+        else:
+            self.launch()
         before = self.type_menu_keys(["x"])
         code = self.app.wait_exit(WAIT)
         if code is None:
