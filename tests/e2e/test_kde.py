@@ -91,7 +91,7 @@ class KdeX11(KdeChecks, test_window_manager.WindowManager):
     test_every_report_stamps_one_square_and_clips_at_the_edge = \
         test_wayland.Wayland.test_every_report_stamps_one_square
     test_colour_and_size_commands = test_wayland.Wayland.test_colour_and_size_commands
-    test_exit_command_ends_program = test_wayland.Wayland.test_exit_command_ends_program
+    test_exit_command_ends_program = test_wayland.Wayland.test_exit_command_ends_program__plain
 
     def test_colour_chooser_opens_and_cancel_restores(self):
         # Where the dialog stands is KWin's choice, and KWin gives it the keyboard.

@@ -146,7 +146,9 @@ class Wayland(TirvaneCase):
     @rows({"plain": [None], "toolkit reader waking late": ["TIRVANE_SLOWWAKE"]})
     def check_exit_command_ends_program(self, preload_variable):
         if preload_variable:
-            preload = os.environ[preload_variable]
+            preload = os.environ.get(preload_variable)
+            if not preload:
+                self.skipTest(f"set {preload_variable} to the late-waking library")
             env = dict(self.session.app_env, LD_PRELOAD=preload)
             # A sanitized program wants its runtime loaded first; the preload comes before it.
             env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"),
