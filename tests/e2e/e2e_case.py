@@ -129,6 +129,9 @@ class TirvaneCase(unittest.TestCase):
         if missing:
             lines.append(f"  {len(missing)} expected pixels unchanged, e.g. {missing[:6]}, "
                          f"box {bbox(missing)}")
+            held = self.window_holds(missing, expected)
+            if held is not None:
+                lines.append(f"  the window itself holds {held} of them as expected")
         if extra:
             lines.append(f"  {len(extra)} unexpected changed pixels, e.g. "
                          f"{[(p, changed[p]) for p in extra[:6]]}, box {bbox(extra)}")
@@ -137,6 +140,20 @@ class TirvaneCase(unittest.TestCase):
                          f"{[(p, changed[p], expected[p]) for p in wrong[:6]]}")
         lines.append(f"  screenshots: {paths[0]} {paths[1]}")
         return "\n".join(lines)
+
+    def window_holds(self, points, expected):
+        """How many of `points` the program's window itself holds in their expected colour,
+        or None where that cannot be asked: it tells a program that never drew them from a
+        compositing manager that has not shown them."""
+        window = getattr(getattr(self, "app", None), "window", None)
+        window_shot = getattr(self.session, "window_shot", None)
+        taken = window_shot(window) if window is not None and window_shot else None
+        if taken is None:
+            return None
+        left, top, shot = taken
+        return sum(1 for x, y in points
+                   if 0 <= x - left < shot.width and 0 <= y - top < shot.height
+                   and shot.pixel(x - left, y - top) == expected[(x, y)])
 
     def assert_screen(self, expected_shot, what, timeout=WAIT):
         """Wait for the screen to equal expected_shot exactly."""

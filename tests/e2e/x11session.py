@@ -410,6 +410,16 @@ class Session(ScreenWatcher):
         image = root.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xFFFFFFFF)
         return Shot.from_zpixmap(self.width, self.height, image.data)
 
+    def window_shot(self, window):
+        """The window's own contents and where they lie on the screen, (left, top, shot),
+        whatever a compositing manager shows of them; None when the server gives none."""
+        try:
+            left, top, width, height = self.root_geometry(window)
+            image = window.get_image(0, 0, width, height, X.ZPixmap, 0xFFFFFFFF)
+        except Exception:
+            return None
+        return left, top, Shot.from_zpixmap(width, height, image.data)
+
     # ----- windows --------------------------------------------------------------------
     def _windows(self, window):
         yield window
