@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTabletEvent>
 #include <QTouchEvent>
@@ -113,29 +112,15 @@ void TForm1::coverMonitor()
     setGeometry(screen->geometry());
     setWindowState(coveringState());
     new CoverWatch(*this, coveringState());
-    // Made first: the picture of the screen is taken for whichever shows it, the server or Qt.
-    m_x11 = X11CanvasPresenter::forWindow(
-        *this, deviceSize(screen->geometry().size(), screen->devicePixelRatio()),
-        testAttribute(Qt::WA_TranslucentBackground));
-    m_canvas = backgroundPicture(*this, *screen);
-    m_devicePixels = DevicePixelSurface::forCanvas(*this, m_canvas, *screen);
-    if (m_devicePixels)
-        connect(m_devicePixels.get(), &DevicePixelSurface::scaleChanged, this,
-                &TForm1::followScale);
+    m_view = CanvasView::forMonitor(*this, m_canvas, *screen);
+    connect(m_view.get(), &CanvasView::ratioChanged, this, &TForm1::followScale);
 }
 
 // What Qt showed at its own ratio goes: its surface is cleared once more.
 void TForm1::followScale()
 {
-    m_canvas = fittedCanvas(m_canvas, size(), pixelRatio());
+    m_canvas = fittedCanvas(m_canvas, size(), m_view->ratio());
     update();
-}
-
-// Device pixels per logical pixel: the output's true scale, which Qt may know only rounded up.
-qreal TForm1::pixelRatio() const
-{
-    return m_devicePixels && m_devicePixels->active() ? m_devicePixels->scale()
-                                                      : devicePixelRatioF();
 }
 
 void TForm1::FormMouseDown(Qt::MouseButton, TShiftState shift, int x, int y) { stamp(shift, x, y); }
@@ -151,17 +136,12 @@ void TForm1::stamp(TShiftState shift, int x, int y)
     if (square.isEmpty())
         return;
     fillOpaque(m_canvas, square, toRgb(LineColor));
-    if (m_x11)
-        m_x11->drawn(m_canvas, square);
-    else if (m_devicePixels && m_devicePixels->active())
-        m_devicePixels->changed(square);
-    else
-        update(m_repaints.add(logicalCover(square, ratio)));
+    m_view->drawn(square);
 }
 
 void TForm1::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint at = pointerPixel(*event, pixelRatio());
+    const QPoint at = pointerPixel(*event, m_view->ratio());
     FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers()), at.x(),
                   at.y());
 }
@@ -169,14 +149,14 @@ void TForm1::mousePressEvent(QMouseEvent *event)
 // Qt hands a widget the second press of a double click as this event, not as a press.
 void TForm1::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    const QPoint at = pointerPixel(*event, pixelRatio());
+    const QPoint at = pointerPixel(*event, m_view->ratio());
     FormMouseDown(event->button(), shiftStateOf(event->buttons(), event->modifiers(), true), at.x(),
                   at.y());
 }
 
 void TForm1::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint at = pointerPixel(*event, pixelRatio());
+    const QPoint at = pointerPixel(*event, m_view->ratio());
     FormMouseMove(shiftStateOf(event->buttons(), event->modifiers()), at.x(), at.y());
 }
 
@@ -222,7 +202,7 @@ void TForm1::touchEvent(QTouchEvent *event)
             continue;
         const TShiftState shift
             = m_touch.take(point.id(), touchChange(point.state()), event->modifiers());
-        const QPoint at = devicePixelOf(point.scenePosition(), pixelRatio());
+        const QPoint at = devicePixelOf(point.scenePosition(), m_view->ratio());
         if (point.state() != QEventPoint::State::Released)
             stamp(shift, at.x(), at.y());
     }
@@ -232,7 +212,7 @@ void TForm1::touchEvent(QTouchEvent *event)
 void TForm1::tabletEvent(QTabletEvent *event)
 {
     const bool eraser = event->pointerType() == QPointingDevice::PointerType::Eraser;
-    const QPoint at = pointerPixel(*event, pixelRatio());
+    const QPoint at = pointerPixel(*event, m_view->ratio());
     if (event->type() == QEvent::TabletPress || event->type() == QEvent::TabletMove)
         stamp(penShiftState(event->buttons(), eraser, event->modifiers()), at.x(), at.y());
     else if (event->type() == QEvent::TabletRelease && event->button() == Qt::RightButton)
@@ -240,32 +220,18 @@ void TForm1::tabletEvent(QTabletEvent *event)
     event->accept();
 }
 
-// On X11 the window paints on screen, with no painter at all.
-QPaintEngine *TForm1::paintEngine() const { return m_x11 ? nullptr : QWidget::paintEngine(); }
-
-void TForm1::paintEvent(QPaintEvent *event)
+// A window that shows its canvas on screen itself paints with no painter at all.
+QPaintEngine *TForm1::paintEngine() const
 {
-    m_repaints.painted();
-    if (m_x11) {
-        for (const QRect &rect : event->region())
-            m_x11->exposed(m_canvas, deviceCover(rect, pixelRatio()));
-        return;
-    }
-    // The surface of device pixels lies over all of the window.
-    if (m_devicePixels && m_devicePixels->active())
-        return;
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    // The canvas carries the screen's ratio, so drawn whole from the origin it lands 1:1 on
-    // device pixels under any factor; the clip keeps the work to what needs repainting.
-    painter.setClipRegion(event->region());
-    painter.drawImage(QPointF(0, 0), m_canvas);
+    return m_view->toolkitPaints() ? QWidget::paintEngine() : nullptr;
 }
+
+void TForm1::paintEvent(QPaintEvent *event) { m_view->exposed(event->region()); }
 
 // A monitor that changes size keeps what was drawn where it still exists.
 void TForm1::resizeEvent(QResizeEvent *)
 {
-    m_canvas = fittedCanvas(m_canvas, size(), pixelRatio());
+    m_canvas = fittedCanvas(m_canvas, size(), m_view->ratio());
 }
 
 // Once shown, the window stays on its monitor through changes of resolution, and moves to

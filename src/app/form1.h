@@ -3,10 +3,9 @@
 
 #pragma once
 
-#include "devicepixelsurface.h"
-#include "repaintbatch.h"
+#include "canvasview.h"
 #include "shiftstate.h"
-#include "x11canvaspresenter.h"
+#include "toolkitcanvasview.h"
 
 #include <QImage>
 #include <QWidget>
@@ -72,18 +71,14 @@ protected:
 
 private:
     void stamp(TShiftState shift, int x, int y);
-    qreal pixelRatio() const;
     void touchEvent(QTouchEvent *event);
     void coverMonitor();
     void followScreen();
     void followScale();
 
     QImage m_canvas;
-    // Shows the canvas where Qt cannot draw it pixel for pixel: fractional Wayland scales.
-    std::unique_ptr<DevicePixelSurface> m_devicePixels;
-    // Shows the canvas on X11 without a second full-screen copy of it in the toolkit.
-    std::unique_ptr<X11CanvasPresenter> m_x11;
-    RepaintBatch m_repaints;
+    // Qt's painter until the window is on its monitor, which tells the way that suits it.
+    std::unique_ptr<CanvasView> m_view = std::make_unique<ToolkitCanvasView>(*this, m_canvas);
     TouchStroke m_touch;
     QMetaObject::Connection m_screenResize;
 };

@@ -266,7 +266,7 @@ void DevicePixelSurface::onPreferredScale(void *data, wp_fractional_scale_v1 *,
     self->m_scale = scale;
     self->m_active = needsDevicePixels(scale, self->m_window.devicePixelRatioF());
     // The window lays its canvas out at the new scale, then hands it over whole.
-    Q_EMIT self->scaleChanged();
+    Q_EMIT self->ratioChanged();
     self->attach();
     self->changed(self->m_canvas.rect());
 }

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "canvasview.h"
+#include "toolkitcanvasview.h"
+
 #include <QImage>
-#include <QObject>
 #include <QRect>
 
 #include <array>
@@ -28,34 +30,40 @@ namespace tirvane {
 // with buffers at buffer scale 1, which the viewporter protocol stretches over the window's
 // logical size: one buffer pixel on one device pixel. The sub-surface lies over the whole
 // window and takes no input, so the pointer still reaches the window beneath it; what the
-// window itself paints stays hidden.
-class DevicePixelSurface : public QObject {
+// window itself paints stays hidden. At a whole scale Qt draws exactly, and shows the canvas.
+class DevicePixelSurface : public CanvasView {
     Q_OBJECT
 public:
     // Only on Wayland, where the canvas's ratio (the output's true scale) is one Qt cannot
     // draw at, or where the compositor may say so later through the fractional-scale
-    // protocol; and only if it offers what this needs. Null elsewhere.
+    // protocol; and only if it offers what this needs. Null elsewhere. canvas must outlive it.
     static std::unique_ptr<DevicePixelSurface> forCanvas(QWidget &window, const QImage &canvas,
                                                          const QScreen &screen);
     ~DevicePixelSurface() override;
     DevicePixelSurface(const DevicePixelSurface &) = delete;
     DevicePixelSurface &operator=(const DevicePixelSurface &) = delete;
 
-    // Whether the canvas is shown here, not by Qt: the output's scale is one Qt cannot draw at.
-    bool active() const { return m_active; }
-    // The output's scale: device pixels per logical pixel.
-    qreal scale() const { return m_scale; }
-    // rect of the canvas (device pixels) changed; it reaches the screen with the next buffer
-    // the compositor has handed back.
-    void changed(const QRect &rect);
+    qreal ratio() const override { return m_active ? m_scale : m_toolkit.ratio(); }
+    void drawn(const QRect &square) override
+    {
+        if (m_active)
+            changed(square);
+        else
+            m_toolkit.drawn(square);
+    }
+    // Qt still paints the window while the surface lies over it: the squares it was asked to
+    // repaint have been, though hidden.
+    void exposed(const QRegion &region) override
+    {
+        if (m_active)
+            m_toolkit.covered();
+        else
+            m_toolkit.exposed(region);
+    }
+    bool toolkitPaints() const override { return true; }
 
     struct Globals;
     struct Buffer;
-
-Q_SIGNALS:
-    // The compositor told a scale other than the canvas's: the window must lay its canvas out
-    // again at scale(). The canvas is then shown here if active().
-    void scaleChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,6 +71,9 @@ protected:
 private:
     DevicePixelSurface(QWidget &window, const QImage &canvas, std::unique_ptr<Globals> globals);
     void attach();
+    // rect of the canvas (device pixels) changed; it reaches the screen with the next buffer
+    // the compositor has handed back.
+    void changed(const QRect &rect);
     void present();
     bool fitBuffers();
     void destroyBuffers();
@@ -73,6 +84,8 @@ private:
     QWidget &m_window;
     // The window's own canvas, read as it is at each presentation.
     const QImage &m_canvas;
+    // Shows the canvas while Qt can draw it pixel for pixel: the output's scale is whole.
+    ToolkitCanvasView m_toolkit {m_window, m_canvas};
     std::unique_ptr<Globals> m_globals;
     qreal m_scale = 1;
     bool m_active = false;

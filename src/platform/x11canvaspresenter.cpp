@@ -35,8 +35,8 @@ constexpr qsizetype gatherBytes = 256 * 1024;
 
 } // namespace
 
-std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &window, QSize canvasSize,
-                                                                  bool blank)
+std::unique_ptr<X11CanvasPresenter>
+X11CanvasPresenter::forWindow(QWidget &window, const QImage &canvas, QSize canvasSize, bool blank)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
@@ -58,15 +58,18 @@ std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &windo
         return {};
     window.setAttribute(Qt::WA_PaintOnScreen);
     std::unique_ptr<X11CanvasPresenter> presenter(
-        new X11CanvasPresenter(window, connection, id, geometry->depth));
+        new X11CanvasPresenter(window, canvas, connection, id, geometry->depth));
     if (blank)
         presenter->m_blank = BlankTiles(canvasSize);
     return presenter;
 }
 
-X11CanvasPresenter::X11CanvasPresenter(QWidget &window, xcb_connection_t *connection,
-                                       std::uint32_t window_id, std::uint8_t depth)
-    : QObject(&window)
+X11CanvasPresenter::X11CanvasPresenter(QWidget &window, const QImage &canvas,
+                                       xcb_connection_t *connection, std::uint32_t window_id,
+                                       std::uint8_t depth)
+    : CanvasView(&window)
+    , m_widget(window)
+    , m_canvas(canvas)
     , m_connection(connection)
     , m_window(window_id)
     , m_depth(depth)
@@ -81,16 +84,16 @@ X11CanvasPresenter::X11CanvasPresenter(QWidget &window, xcb_connection_t *connec
     m_maxBytes = qsizetype(xcb_get_maximum_request_length(connection)) * 4 - requestHeader;
 }
 
-void X11CanvasPresenter::drawn(const QImage &canvas, const QRect &square)
+void X11CanvasPresenter::drawn(const QRect &square)
 {
     m_blank.drawn(square);
-    const QRect area = square & canvas.rect();
-    if (area.isEmpty() || canvas.depth() != 32)
+    const QRect area = square & m_canvas.rect();
+    if (area.isEmpty() || m_canvas.depth() != 32)
         return;
     // A square is one colour, so the server fills it itself from the canvas's own word for
     // that colour: the same pixels as putting them, without sending or converting any.
     const auto word
-        = reinterpret_cast<const std::uint32_t *>(canvas.constScanLine(area.top()))[area.left()];
+        = reinterpret_cast<const std::uint32_t *>(m_canvas.constScanLine(area.top()))[area.left()];
     const std::uint32_t pixel = m_depth >= 32 ? word : word & ((1U << m_depth) - 1);
     if (pixel != m_fillPixel) {
         m_fillPixel = pixel;
@@ -102,14 +105,20 @@ void X11CanvasPresenter::drawn(const QImage &canvas, const QRect &square)
     queueFlush();
 }
 
-void X11CanvasPresenter::exposed(const QImage &canvas, const QRect &rect)
+void X11CanvasPresenter::exposed(const QRegion &region)
 {
-    if (!m_blank.describes(canvas.size())) {
-        put(canvas, rect);
+    for (const QRect &rect : region)
+        show(deviceCover(rect, ratio()));
+}
+
+void X11CanvasPresenter::show(const QRect &rect)
+{
+    if (!m_blank.describes(m_canvas.size())) {
+        put(rect);
     } else {
         for (const BlankTiles::Run &run : m_blank.runs(rect)) {
             if (!run.blank) {
-                put(canvas, run.rect);
+                put(run.rect);
                 continue;
             }
             const xcb_rectangle_t blank {std::int16_t(run.rect.x()), std::int16_t(run.rect.y()),
@@ -121,35 +130,35 @@ void X11CanvasPresenter::exposed(const QImage &canvas, const QRect &rect)
     queueFlush();
 }
 
-void X11CanvasPresenter::put(const QImage &canvas, const QRect &rect)
+void X11CanvasPresenter::put(const QRect &rect)
 {
-    if (canvas.depth() != 32)
+    if (m_canvas.depth() != 32)
         return;
-    const QRect area = rect & canvas.rect();
+    const QRect area = rect & m_canvas.rect();
 #ifdef TIRVANE_HAVE_XCB_SHM
     // The picture of the screen is in memory the server shares: it reads the pixels itself.
-    if (const quint32 segment = x11SegmentHolding(canvas.constBits());
-        segment && canvas.bytesPerLine() == qsizetype(canvas.width()) * 4) {
+    if (const quint32 segment = x11SegmentHolding(m_canvas.constBits());
+        segment && m_canvas.bytesPerLine() == qsizetype(m_canvas.width()) * 4) {
         if (!area.isEmpty())
             xcb_shm_put_image(
-                m_connection, m_window, m_gc, std::uint16_t(canvas.width()),
-                std::uint16_t(canvas.height()), std::uint16_t(area.x()), std::uint16_t(area.y()),
+                m_connection, m_window, m_gc, std::uint16_t(m_canvas.width()),
+                std::uint16_t(m_canvas.height()), std::uint16_t(area.x()), std::uint16_t(area.y()),
                 std::uint16_t(area.width()), std::uint16_t(area.height()), std::int16_t(area.x()),
                 std::int16_t(area.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment, 0);
         return;
     }
 #endif
     const bool whole
-        = area.width() == canvas.width() && canvas.bytesPerLine() == canvas.width() * 4;
+        = area.width() == m_canvas.width() && m_canvas.bytesPerLine() == m_canvas.width() * 4;
     for (const QRect &band :
          rowBands(area, whole ? m_maxBytes : std::min(m_maxBytes, gatherBytes), 4)) {
-        const auto *data = canvas.constScanLine(band.top()) + qsizetype(band.left()) * 4;
+        const auto *data = m_canvas.constScanLine(band.top()) + qsizetype(band.left()) * 4;
         // A band narrower than the canvas is gathered into rows that follow each other.
         if (!whole) {
             m_rows.resize(size_t(band.width()) * size_t(band.height()));
             for (int row = 0; row < band.height(); ++row)
                 std::memcpy(m_rows.data() + size_t(row) * size_t(band.width()),
-                            canvas.constScanLine(band.top() + row) + qsizetype(band.left()) * 4,
+                            m_canvas.constScanLine(band.top() + row) + qsizetype(band.left()) * 4,
                             size_t(band.width()) * 4);
             data = reinterpret_cast<const uchar *>(m_rows.data());
         }
@@ -174,16 +183,20 @@ void X11CanvasPresenter::flush()
 
 #else
 
-std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &, QSize, bool)
+std::unique_ptr<X11CanvasPresenter> X11CanvasPresenter::forWindow(QWidget &, const QImage &, QSize,
+                                                                  bool)
 {
     return {};
 }
-void X11CanvasPresenter::drawn(const QImage &, const QRect &) { }
-void X11CanvasPresenter::exposed(const QImage &, const QRect &) { }
-void X11CanvasPresenter::put(const QImage &, const QRect &) { }
+void X11CanvasPresenter::drawn(const QRect &) { }
+void X11CanvasPresenter::exposed(const QRegion &) { }
+void X11CanvasPresenter::show(const QRect &) { }
+void X11CanvasPresenter::put(const QRect &) { }
 void X11CanvasPresenter::queueFlush() { }
 void X11CanvasPresenter::flush() { }
 
 #endif
+
+qreal X11CanvasPresenter::ratio() const { return m_widget.devicePixelRatioF(); }
 
 } // namespace tirvane
