@@ -52,7 +52,7 @@ class GnomeWaylandSession(PrivateSession):
         self._shot_number = 0
 
     def start(self):
-        try:
+        with self.stopped_on_failure():
             self.shell.start(["--headless", "--wayland", "--no-x11",
                               "--virtual-monitor", f"{WIDTH}x{HEIGHT}"])
             self.wayland_display = os.path.join(self.shell.runtime, "wayland-0")
@@ -67,10 +67,7 @@ class GnomeWaylandSession(PrivateSession):
             self._make_homes()
             # The indicator of a running input session joins the top bar: before the reference.
             self.input = RemoteDesktopInput(self.shell)
-            self.background = leave_overview(self, self.shell.wallpaper)
-        except BaseException:
-            self.stop()
-            raise
+            leave_overview(self, self.shell.wallpaper)
         return self
 
     def _make_homes(self):
@@ -158,7 +155,7 @@ class GnomeWaylandSession(PrivateSession):
 def leave_overview(session, wallpaper, timeout=30):
     """gnome-shell opens its overview once it has started, and drops an Escape sent before:
     wait for the overview, then send Escape until it has gone and everything below the top bar
-    shows the wallpaper. Returns the still screen."""
+    shows the wallpaper, and take the still screen as the session's background."""
     below = TOP_BAR_HEIGHT * WIDTH
     if not poll(session.shell.overview_active, timeout, 0.1):
         raise AssertionError("gnome-shell never opened its overview after start-up")
@@ -172,10 +169,7 @@ def leave_overview(session, wallpaper, timeout=30):
         return shot if shot.pixels[below:] == wallpaper.pixels[below:] else None
     if not poll(on_desktop, timeout, 0.05):
         raise AssertionError("gnome-shell never left its overview for the desktop")
-    background = session.wait_stable(timeout=10)
-    if background is None:
-        raise AssertionError("screen never became stable after start-up")
-    return background
+    session.settle_background(timeout=10)
 
 
 class GnomeX11Session(Session):
@@ -189,7 +183,7 @@ class GnomeX11Session(Session):
         self.shell = GnomeShell(self.scratch)
 
     def start(self):
-        try:
+        with self.stopped_on_failure():
             self._start_xvfb()
             self._make_homes()
             self.shell.start(["--x11", "--replace"], {"DISPLAY": f":{self.number}"})
@@ -198,10 +192,7 @@ class GnomeX11Session(Session):
             self.app_env = {k: v for k, v in self.app_env.items() if k != "QT_QPA_PLATFORM"}
             self.app_env.update(DBUS_SESSION_BUS_ADDRESS=self.shell.session_bus,
                                 XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="x11")
-            self.background = leave_overview(self, self.shell.wallpaper)
-        except BaseException:
-            self.stop()
-            raise
+            leave_overview(self, self.shell.wallpaper)
         return self
 
     def stop(self):

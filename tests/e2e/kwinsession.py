@@ -142,7 +142,7 @@ class KWinWaylandSession(ViewSession):
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
-        try:
+        with self.stopped_on_failure():
             self._make_homes()
             self._start_bus()
             self._start_kwin()
@@ -151,15 +151,10 @@ class KWinWaylandSession(ViewSession):
                                 str(self.height), str(self.scale)], "wallpaper")
             self.input = self._start_helper([helper("TIRVANE_KWININPUT"), str(self.width // 2),
                                              str(self.height - 1)], "kwininput")
-            self.background = self.wait_stable(timeout=10)
-            if self.background is None:
-                raise AssertionError("screen never became stable after start-up")
+            self.settle_background(timeout=10)
             if not any(v["desktop"] for v in self.views()):
                 raise AssertionError("KWin shows no desktop window")
             wait_for_shortcuts(self.helper_env)
-        except BaseException:
-            self.stop()
-            raise
         return self
 
     def _make_homes(self):

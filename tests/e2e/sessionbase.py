@@ -3,13 +3,14 @@
 """What every private session shares: a scratch folder, the processes it started and their end,
 and, for compositors that list windows as views, the window and input calls built on them."""
 
+import contextlib
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
 
-from screens import ScreenWatcher
+from screens import WAIT, ScreenWatcher
 
 
 # What the runner's own desktop sets that would lead a program into it or change its scale.
@@ -67,6 +68,21 @@ class PrivateSession(ScreenWatcher):
         self.procs = []
         self.groups = set()
         self.background = None
+
+    @contextlib.contextmanager
+    def stopped_on_failure(self):
+        """Stop whatever the session has started if what runs inside fails, then fail."""
+        try:
+            yield self
+        except BaseException:
+            self.stop()
+            raise
+
+    def settle_background(self, timeout=WAIT):
+        """Take the still screen after start-up as the background the checks compare with."""
+        self.background = self.wait_stable(timeout=timeout)
+        if self.background is None:
+            raise AssertionError("screen never became stable after start-up")
 
     def private(self, name):
         """A folder of the scratch folder's that only its owner may enter."""

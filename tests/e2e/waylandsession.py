@@ -82,19 +82,14 @@ class WaylandSession(ViewSession):
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
-        try:
+        with self.stopped_on_failure():
             self._start_sway()
             self._make_homes()
             self._start_input()
             # sway shows its plain grey until swaybg's first frame: wait for the wallpaper.
             if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
                 raise AssertionError("the wallpaper never showed")
-            self.background = self.wait_stable()
-            if self.background is None:
-                raise AssertionError("screen never became stable after start-up")
-        except BaseException:
-            self.stop()
-            raise
+            self.settle_background()
         return self
 
     def _start_sway(self):

@@ -187,7 +187,7 @@ class Session(PrivateSession):
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
-        try:
+        with self.stopped_on_failure():
             self._start_xvfb()
             self._make_homes()
             self._set_background()
@@ -204,12 +204,7 @@ class Session(PrivateSession):
                 if desktop.composites:
                     self._wait_selection("_NET_WM_CM_S0")
                 self._wait_panel_strut()
-            self.background = self.wait_stable()
-            if self.background is None:
-                raise AssertionError("screen never became stable after start-up")
-        except BaseException:
-            self.stop()
-            raise
+            self.settle_background()
         return self
 
     def _start_xvfb(self):
