@@ -183,8 +183,9 @@ class RemoteDesktopInput:
         self.x, self.y = 0, HEIGHT - 1
 
     def _session(self, method, signature=None, args=None):
-        self.shell.call("org.gnome.Mutter.RemoteDesktop", self.path, "org.gnome.Mutter.RemoteDesktop.Session",
-                        method, GLib.Variant(signature, args) if signature else None)
+        self.shell.call("org.gnome.Mutter.RemoteDesktop", self.path,
+                        "org.gnome.Mutter.RemoteDesktop.Session", method,
+                        GLib.Variant(signature, args) if signature else None)
 
     def move(self, x, y):
         if (x, y) != (self.x, self.y):

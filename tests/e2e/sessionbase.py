@@ -27,9 +27,9 @@ def clean_environment(*more):
 def stop_processes(procs, groups=(), close_first=()):
     """End `procs`, the last started first, and the process groups of those in `groups`.
 
-    Helpers in `close_first` read commands on their standard input and end on its end: they
-    get that before any signal, so that they take down what they made in the compositor.
-    Whatever is still running after 5 s is killed.
+    Helpers in `close_first` read commands on their standard input and end when it ends: they
+    get that end before any signal, to finish by themselves. Whatever still runs 5 s after its
+    signal is killed.
     """
     for proc in close_first:
         if proc and proc.poll() is None:
