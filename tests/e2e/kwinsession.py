@@ -14,9 +14,9 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
 
-from screens import HEIGHT, WIDTH, ScreenWatcher, Shot, poll
+from screens import HEIGHT, WIDTH, Shot, poll
+from sessionbase import ViewSession, clean_environment
 from x11session import Desktop, MODES, Session, X, Xatom
 
 # Settings every KWin here starts with. Animations would only slow the screen's settling, and
@@ -125,45 +125,24 @@ def wait_for_shortcuts(env, timeout=10):
         raise AssertionError("KWin never registered its shortcut for closing windows")
 
 
-def private_folder(scratch, name):
-    path = os.path.join(scratch, name)
-    os.makedirs(path, mode=0o700, exist_ok=True)
-    os.chmod(path, 0o700)
-    return path
-
-
-def clean_environment():
-    return {k: v for k, v in os.environ.items()
-            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
-                         "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "QT_SCALE_FACTOR",
-                         "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                         "XCURSOR_THEME", "XCURSOR_SIZE", "XCURSOR_PATH",
-                         "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "KDE_FULL_SESSION")}
-
-
-class KWinWaylandSession(ScreenWatcher):
+class KWinWaylandSession(ViewSession):
     """One kwin_wayland on a virtual output, with a wallpaper, screenshots and fake input.
 
     `scale` is the output's scale: the output is then width*scale x height*scale device
     pixels, screenshots have that size, and input and windows are in logical pixels.
     """
 
+    input_name = "kwininput"
+
     def __init__(self, mode="kde-wayland", artifacts=None, scale=1, size=(WIDTH, HEIGHT)):
-        self.mode = mode
+        super().__init__(mode, "tirvane-e2e-kwin-", artifacts)
         self.scale = scale
         self.width, self.height = size
-        self.scratch = tempfile.mkdtemp(prefix="tirvane-e2e-kwin-")
-        self.artifacts = artifacts or os.path.join(self.scratch, "shots")
-        os.makedirs(self.artifacts, exist_ok=True)
-        self.procs = []
-        self.input = None
         self.shooter = None
-        self.background = None
-        self.pid_seen_as = {}
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
-        try:
+        with self.stopped_on_failure():
             self._make_homes()
             self._start_bus()
             self._start_kwin()
@@ -172,25 +151,22 @@ class KWinWaylandSession(ScreenWatcher):
                                 str(self.height), str(self.scale)], "wallpaper")
             self.input = self._start_helper([helper("TIRVANE_KWININPUT"), str(self.width // 2),
                                              str(self.height - 1)], "kwininput")
-            self.background = self.wait_stable(timeout=10)
-            if self.background is None:
-                raise AssertionError("screen never became stable after start-up")
+            self.settle_background(timeout=10)
             if not any(v["desktop"] for v in self.views()):
                 raise AssertionError("KWin shows no desktop window")
             wait_for_shortcuts(self.helper_env)
-        except BaseException:
-            self.stop()
-            raise
         return self
 
     def _make_homes(self):
-        base = clean_environment()
+        base = clean_environment("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                 "XCURSOR_THEME", "XCURSOR_SIZE", "XCURSOR_PATH",
+                                 "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "KDE_FULL_SESSION")
         base.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        self.runtime = private_folder(self.scratch, "kwin-runtime")
-        self.kwin_env = dict(base, HOME=private_folder(self.scratch, "kwin-home"),
-                             XDG_CONFIG_HOME=private_folder(self.scratch, "kwin-home/.config"),
-                             XDG_DATA_HOME=private_folder(self.scratch, "kwin-home/.local"),
-                             XDG_CACHE_HOME=private_folder(self.scratch, "kwin-home/.cache"),
+        self.runtime = self.private("kwin-runtime")
+        self.kwin_env = dict(base, HOME=self.private("kwin-home"),
+                             XDG_CONFIG_HOME=self.private("kwin-home/.config"),
+                             XDG_DATA_HOME=self.private("kwin-home/.local"),
+                             XDG_CACHE_HOME=self.private("kwin-home/.cache"),
                              XDG_RUNTIME_DIR=self.runtime, NO_AT_BRIDGE="1")
         write_settings(self.kwin_env["XDG_CONFIG_HOME"])
         # KWin keeps its screenshot call and its privileged Wayland globals (fake input,
@@ -208,16 +184,16 @@ class KWinWaylandSession(ScreenWatcher):
                       "w") as f:
                 f.write(f"[Desktop Entry]\nType=Application\nName={name}\nNoDisplay=true\n"
                         f"Exec={os.path.realpath(helper(variable))}\n{allowed}\n")
-        self.app_home = private_folder(self.scratch, "home")
+        self.app_home = self.private("home")
         self.app_env = dict(base, HOME=self.app_home,
-                            XDG_CONFIG_HOME=private_folder(self.scratch, "home/.config"),
-                            XDG_CACHE_HOME=private_folder(self.scratch, "cache"),
-                            XDG_DATA_HOME=private_folder(self.scratch, "data"),
-                            XDG_RUNTIME_DIR=private_folder(self.scratch, "runtime"),
+                            XDG_CONFIG_HOME=self.private("home/.config"),
+                            XDG_CACHE_HOME=self.private("cache"),
+                            XDG_DATA_HOME=self.private("data"),
+                            XDG_RUNTIME_DIR=self.private("runtime"),
                             XDG_CURRENT_DESKTOP="KDE", XDG_SESSION_TYPE="wayland",
                             KDE_FULL_SESSION="true")
-        self.helper_env = dict(base, HOME=private_folder(self.scratch, "helper-home"),
-                               XDG_RUNTIME_DIR=private_folder(self.scratch, "helper-runtime"))
+        self.helper_env = dict(base, HOME=self.private("helper-home"),
+                               XDG_RUNTIME_DIR=self.private("helper-runtime"))
 
     def _start_bus(self):
         config = os.path.join(self.scratch, "bus.conf")
@@ -277,26 +253,8 @@ class KWinWaylandSession(ScreenWatcher):
                 break
         raise AssertionError(f"{name} did not start; log {os.path.join(self.scratch, name)}.log")
 
-    # ----- shutting down --------------------------------------------------------------
-    def stop(self):
-        for proc in (self.input, self.shooter):
-            if proc and proc.poll() is None:
-                proc.stdin.close()
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-        for proc in reversed(self.procs):
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-        self.procs = []
-        if not os.environ.get("TIRVANE_E2E_KEEP"):
-            keep_shots = os.path.isdir(self.artifacts) and os.listdir(self.artifacts) \
-                and self.artifacts.startswith(self.scratch)
-            if not keep_shots:
-                shutil.rmtree(self.scratch, ignore_errors=True)
+    def _closed_first(self):
+        return (self.input, self.shooter)
 
     # ----- the compositor -------------------------------------------------------------
     def _ask(self, command):
@@ -333,32 +291,6 @@ class KWinWaylandSession(ScreenWatcher):
         pixels = array.array("I")
         pixels.frombytes(self.shooter.stdout.read(width * height * 4))
         return Shot(width, height, pixels)
-
-    # ----- windows --------------------------------------------------------------------
-    def viewable_window_of(self, pid):
-        pid = self.pid_seen_as.get(pid, pid)
-        return next((v for v in self.views() if v["pid"] == pid and v["visible"]), None)
-
-    def viewable_toplevels(self):
-        return {v["id"] for v in self.views() if v["visible"] and not v["desktop"]}
-
-    def window_by_id(self, view_id):
-        return next((v for v in self.views() if v["id"] == view_id), None)
-
-    def root_geometry(self, window):
-        view = self.window_by_id(window["id"]) or window
-        rect = view["rect"]
-        return (rect["x"], rect["y"], rect["width"], rect["height"])
-
-    # ----- input ----------------------------------------------------------------------
-    def xdo(self, *commands):
-        """Send xdotool-like commands and wait until KWin has handled them."""
-        self.input.stdin.write(("\n".join(commands) + "\nsync\n").encode())
-        self.input.stdin.flush()
-        answer = self.input.stdout.readline()
-        if answer.strip() != b"ok":
-            raise AssertionError(f"kwininput failed on {commands}; log "
-                                 f"{os.path.join(self.scratch, 'kwininput.log')}")
 
 
 class KWinX11Session(Session):

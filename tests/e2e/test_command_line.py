@@ -10,9 +10,9 @@ import os
 import subprocess
 import tempfile
 
+import checks
 import e2e_case
 from e2e_case import TirvaneCase, rows
-from screens import HEIGHT, WAIT, WIDTH
 
 # Far longer than an answer takes; reaching it means the program started its window.
 HANG = 10
@@ -82,12 +82,7 @@ class CommandLine(TirvaneCase):
         display = s.app_env["DISPLAY"]
         start = self.launch(env, args=["-platform", "xcb", "-display", display,
                                        "-style", "fusion", "--reverse"])
-        self.assertEqual(s.root_geometry(self.app.window), (0, 0, WIDTH, HEIGHT))
-        self.assertEqual(start, s.background, "the screen should look unchanged at start")
-        s.xdo("mousemove 300 200", "mousedown 1", "mouseup 1")
-        self.expect_changes(start, self.squares((300, 200)), "press at (300, 200)")
-        self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
+        checks.check_draws_and_exits(self, start, self.app.window)
 
 
 if __name__ == "__main__":

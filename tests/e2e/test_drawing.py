@@ -3,18 +3,16 @@
 
 """Drawing with real pointer input: which reports stamp a square and exactly where."""
 
+import checks
 from e2e_case import TirvaneCase, main, rows
-from screens import components, HEIGHT, WIDTH, zigzag
+from screens import HEIGHT, WIDTH, zigzag
 
 
 class Drawing(TirvaneCase):
 
     def test_start_leaves_screen_unchanged(self):
         start = self.launch()
-        if start != self.session.background:
-            self.fail(self.describe_mismatch(self.session.background, start, {},
-                                             self.session.background.diff(start),
-                                             "screen after start"))
+        checks.assert_start_shows(self, start, self.session.background)
         self.assertEqual(self.session.root_geometry(self.app.window), (0, 0, WIDTH, HEIGHT),
                          "the window must cover the whole screen")
 
@@ -75,12 +73,8 @@ class Drawing(TirvaneCase):
 
     def test_every_report_stamps_one_square(self):
         points = zigzag(20, 10, 12, 200, 150)
-        before = self.launch()
-        self.session.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
-        after = self.expect_changes(before, self.squares(*points),
-                                    f"{len(points)} pointer reports")
-        self.assertEqual(components(before.diff(after)), len(points))
+        checks.check_drag(self, points, lambda p: self.squares(*p),
+                          f"{len(points)} pointer reports", squares=len(points))
 
     # Press point and the visible width and height of its square.
     @rows({"bottom-right corner": ((WIDTH - 3, HEIGHT - 3), (3, 3)),

@@ -10,10 +10,11 @@ its top bar while it is up, so the wallpaper shows in those rows.
 
 import os
 
+import checks
 from e2e_case import TirvaneCase, main
 from gnomesession import GnomeWaylandSession, GnomeX11Session, CLOCK_BOX, TOP_BAR_HEIGHT, \
     blank_clock
-from screens import bbox, components, HEIGHT, poll, Shot, WAIT, WIDTH, zigzag
+from screens import components, HEIGHT, poll, Shot, WAIT, WIDTH, zigzag
 from x11session import App
 
 SESSIONS = {"wayland": GnomeWaylandSession, "x11": GnomeX11Session}
@@ -94,9 +95,7 @@ class Gnome(TirvaneCase):
                     start.pixels[y * WIDTH + x0:y * WIDTH + x1]
         else:
             expected = blank_clock(Shot(WIDTH, HEIGHT, s.shell.wallpaper.pixels[:]))
-        if start != expected:
-            self.fail(self.describe_mismatch(expected, start, {}, expected.diff(start),
-                                             "screen after start"))
+        checks.assert_start_shows(self, start, expected)
         s.save(start, "start")
         # Drawing reaches the window's first row, right below the top bar on Wayland.
         top = TOP_BAR_HEIGHT if self.on_wayland else 100
@@ -142,45 +141,25 @@ class Gnome(TirvaneCase):
         self.assert_screen(before, "screen after Escape")
 
     def test_colour_and_size_commands(self):
-        # (menu keys, square size, colour): lime, then the thickest size, then red again.
-        cases = [(["y", "w"], 5, (0, 255, 0)), (["z", "b"], 20, (0, 255, 0)),
-                 (["y", "t"], 20, (255, 0, 0))]
         self.launch()
-        for i, (keys, size, rgb) in enumerate(cases):
-            with self.subTest(keys=keys):
-                before = self.choose(keys)
-                x, y = 100 + 60 * i, 600
-                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
-                self.expect_changes(before, self.squares((x, y, size, rgb)),
-                                    f"square after {keys}")
+        checks.check_colour_and_size_commands(self)
 
     def test_colour_chooser_opens_and_cancel_restores(self):
         self.launch()
         # A dialog of a program without the keyboard does not get it either, clicked or not.
         self.focus_window()
         s = self.session
-        windows_before = s.viewable_toplevels()
-        before = self.type_menu_keys(["y", "c"])
-        new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
-        self.assertTrue(new_windows, "the colour chooser should be a window of its own")
-        with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable(), 5)
-        self.assertIsNotNone(with_dialog, "the colour chooser never showed")
-        box = bbox(list(before.diff(with_dialog)))
-        s.save(with_dialog, "colour-chooser")
-        self.assertTrue(box[2] - box[0] >= 200 and box[3] - box[1] >= 150, f"dialog box {box}")
-        dialog = new_windows.pop()
-        if self.on_wayland:
-            # It opens with the keyboard: a click on the title bar that Qt draws would start
-            # a move, which the Escape would then end instead of the dialog.
-            self.assertTrue(poll(lambda: (s.window_by_id(dialog) or {}).get("has-focus"), 5,
-                                 0.1), "the colour chooser never took the keyboard")
-        else:
-            # A click on its title bar gives the dialog the keys, as a user would.
-            s.xdo(f"mousemove {(box[0] + box[2]) // 2} {box[1] + 12}", "click 1")
-        s.xdo("key Escape")
-        self.assert_screen(before, "screen after cancelling the colour chooser")
-        s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
-        self.expect_changes(before, self.squares((140, 650)), "square after cancel keeps red")
+
+        def give_keys(dialog, box):
+            if self.on_wayland:
+                # It opens with the keyboard: a click on the title bar that Qt draws would
+                # start a move, which the Escape would then end instead of the dialog.
+                self.assertTrue(poll(lambda: (s.window_by_id(dialog) or {}).get("has-focus"),
+                                     5, 0.1), "the colour chooser never took the keyboard")
+            else:
+                # A click on its title bar gives the dialog the keys, as a user would.
+                s.xdo(f"mousemove {(box[0] + box[2]) // 2} {box[1] + 12}", "click 1")
+        checks.check_colour_chooser_cancel(self, give_keys, shown_within=5)
 
     def test_exit_command_ends_program(self):
         self.launch()

@@ -8,11 +8,12 @@ import statistics
 import sys
 import time
 
+import checks
 import test_wayland
 import test_window_manager
 from e2e_case import TirvaneCase, main
 from kwinsession import KWinWaylandSession, KWinX11Session
-from screens import bbox, poll, WAIT, zigzag
+from screens import WAIT, zigzag
 
 
 class KdeChecks:
@@ -44,8 +45,7 @@ class KdeChecks:
             if keys:
                 self.choose(keys, at=(900, 500))
             points = zigzag(16, 2, 12, 120, 80 + 40 * row)
-            s.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
-                  *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
+            s.xdo(*checks.drag_commands(points))
             stamps += [(x, y, 5, rgb) for x, y in points]
             drawn = self.expect_changes(before, self.squares(*stamps), f"zigzag {row + 1}")
         s.save(drawn, "drawing")
@@ -96,21 +96,7 @@ class KdeX11(KdeChecks, test_window_manager.WindowManager):
     def test_colour_chooser_opens_and_cancel_restores(self):
         # Where the dialog stands is KWin's choice, and KWin gives it the keyboard.
         self.launch()
-        s = self.session
-        windows_before = s.viewable_toplevels()
-        before = self.type_menu_keys(["y", "c"])
-        # The menu goes before the dialog comes, so the screen alone cannot say when it is up.
-        self.assertTrue(poll(lambda: s.viewable_toplevels() - windows_before, 5),
-                        "the colour chooser should be a window of its own")
-        with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable(), 5)
-        self.assertIsNotNone(with_dialog, "the colour chooser never showed")
-        box = bbox(list(before.diff(with_dialog)))
-        s.save(with_dialog, "colour-chooser")
-        self.assertTrue(box[2] - box[0] >= 200 and box[3] - box[1] >= 150, f"dialog box {box}")
-        s.xdo("key Escape")
-        self.assert_screen(before, "screen after cancelling the colour chooser")
-        s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
-        self.expect_changes(before, self.squares((140, 650)), "square after cancel keeps red")
+        checks.check_colour_chooser_cancel(self, shown_within=5)
 
     def test_standard_error_stays_empty(self):
         self.launch()

@@ -8,10 +8,11 @@ pixel round(x * 1.5); a square must cover 8 device pixels from there, with no bl
 The desktop shows through the see-through window, so the start check compares the desktop.
 """
 
+import checks
 import test_wayland
 from e2e_case import TirvaneCase, main
 from kwinsession import KWinWaylandSession
-from screens import RED, components, square_pixels, zigzag
+from screens import RED, square_pixels, zigzag
 
 SCALE = 1.5
 SIDE = 8  # 7.5 rounded
@@ -39,53 +40,29 @@ class KdeWaylandScale15(TirvaneCase):
             expected.update(square_pixels(device(x), device(y), SIDE, RED, *size))
         return expected
 
-    def drag(self, points):
-        self.session.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
-
     def test_start_changes_no_device_pixel(self):
         s = self.session
         start = self.launch()
         s.save(start, "scale15-start")
-        if start != s.background:
-            self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
-                                             "screen after start"))
+        checks.assert_start_shows(self, start, s.background)
 
     def test_presses_give_exact_squares_at_pointer_device_pixel(self):
         # Odd logical positions fall on half device pixels; the last ones are cut at the edge.
         presses = [(134, 68), (269, 135), (403, 203), (101, 333), (1279, 799), (1279, 400)]
-        before = self.launch()
-        script = []
-        for x, y in presses:
-            script += [f"mousemove {x} {y}", "mousedown 1", "mouseup 1"]
-        self.session.xdo(*script)
-        after = self.expect_changes(before, self.stamps(presses), "presses")
-        self.session.save(after, "scale15-presses")
+        checks.check_presses(self, presses, self.stamps, "presses", saved_as="scale15-presses")
 
     def test_slow_drag_leaves_solid_band(self):
         band = [(200 + k, 200) for k in range(30)] + [(229, 200 + k) for k in range(1, 20)]
-        before = self.launch()
-        self.drag(band)
-        after = self.expect_changes(before, self.stamps(band), "slow drag")
-        self.session.save(after, "scale15-band")
-        self.assertEqual(components(before.diff(after)), 1)
+        checks.check_drag(self, band, self.stamps, "slow drag", saved_as="scale15-band",
+                          squares=1)
 
     def test_fast_drag_leaves_one_square_per_report(self):
         spread = zigzag(16, 4, 13, 101, 501)
-        before = self.launch()
-        self.drag(spread)
-        after = self.expect_changes(before, self.stamps(spread), "fast drag")
-        self.assertEqual(components(before.diff(after)), len(spread))
+        checks.check_drag(self, spread, self.stamps, "fast drag", squares=len(spread))
 
     def test_menu_closes_leaving_every_device_pixel(self):
-        before = self.launch()
-        drawn = [(467 + 2 * k, 134 + k) for k in range(20)]
-        self.drag(drawn)
-        self.expect_changes(before, self.stamps(drawn), "drag under the menu")
-        shown_before, with_menu, _ = self.open_menu_at(469, 135)
-        self.session.save(with_menu, "scale15-menu")
-        self.session.xdo("key Escape")
-        self.assert_screen(shown_before, "screen after the menu closes")
+        checks.check_menu_restores_drawing(self, [(467 + 2 * k, 134 + k) for k in range(20)],
+                                           (469, 135), self.stamps, "scale15-menu")
 
 
 if __name__ == "__main__":

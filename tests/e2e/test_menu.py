@@ -5,6 +5,7 @@
 
 import os
 
+import checks
 from e2e_case import TirvaneCase, main, rows
 from screens import HEIGHT, tree_digest, WAIT, WIDTH
 
@@ -28,20 +29,7 @@ class Menu(TirvaneCase):
 
     def test_right_click_opens_menu_at_pointer_and_escape_restores(self):
         self.launch()
-        s = self.session
-        # A square under the menu must come back when the menu closes.
-        start = self.stable()
-        s.xdo("mousemove 420 320", "mousedown 1", "mouseup 1")
-        self.expect_changes(start, self.squares((420, 320)), "square before the menu")
-        before, with_menu, box = self.open_menu_at(400, 300)
-        s.save(with_menu, "menu-open")
-        left, top, right, bottom = box
-        self.assertTrue(0 <= left - 400 <= 3 and 0 <= top - 300 <= 3,
-                        f"menu box {box} should start at the pointer (400, 300)")
-        self.assertTrue(right - left >= 60 and bottom - top >= 40,
-                        f"menu box {box} is too small for five rows")
-        s.xdo("key Escape")
-        self.assert_screen(before, "screen after Escape")
+        checks.check_menu_at_pointer(self)
 
     @rows({"shift+F10": ("shift+F10",), "menu key": ("Menu",)})
     def check_keyboard_opens_menu_at_client_origin(self, keys):

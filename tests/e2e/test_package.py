@@ -14,9 +14,9 @@ import subprocess
 import sys
 import tempfile
 
+import checks
 import e2e_case
 from e2e_case import TirvaneCase, rows
-from screens import HEIGHT, WAIT, WIDTH
 from x11session import App
 
 
@@ -72,12 +72,7 @@ class Package(TirvaneCase):
         window = self.app.wait_mapped()
         self.wait_ready(self.app)
         start = self.stable()
-        self.assertEqual(s.root_geometry(window), (0, 0, WIDTH, HEIGHT))
-        self.assertEqual(start, s.background, "the screen should look unchanged at start")
-        s.xdo("mousemove 300 200", "mousedown 1", "mouseup 1")
-        self.expect_changes(start, self.squares((300, 200)), "press at (300, 200)")
-        self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
+        checks.check_draws_and_exits(self, start, window)
 
 
 if __name__ == "__main__":

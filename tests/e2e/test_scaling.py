@@ -11,6 +11,7 @@ Each desktop below is one test class, with its own X server, on which every test
 
 import subprocess
 
+import checks
 from e2e_case import TirvaneCase, main
 from screens import HEIGHT, WIDTH
 
@@ -32,78 +33,43 @@ class ScaledDesktop:
         s.app_env = {k: v for k, v in s.app_env.items() if k not in inherited}
         s.app_env.update(cls.env)
         if cls.resources:
-            try:
+            with s.stopped_on_failure():
                 subprocess.run(["xrdb", "-nocpp", "-merge"], input=cls.resources.encode(),
                                env=s.helper_env, check=True, timeout=10)
-            except BaseException:
-                s.stop()
-                raise
 
-    def square(self, x, y):
-        return (x, y, self.side)
+    def stamps(self, points):
+        return self.squares(*[(x, y, self.side) for x, y in points])
 
     def test_start_changes_no_device_pixel(self):
         s = self.session
         start = self.launch()
-        if start != s.background:
-            self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
-                                             "screen after start"))
+        checks.assert_start_shows(self, start, s.background)
         self.assertEqual(s.root_geometry(self.app.window), (0, 0, WIDTH, HEIGHT),
                          "the window must cover every device pixel")
 
     def test_press_square_starts_on_pointer_device_pixel(self):
         # Under each factor here most of these device pixels fall between two logical ones.
-        presses = [(201, 101), (403, 202), (605, 304), (808, 409)]
-        before = self.launch()
-        script = []
-        for x, y in presses:
-            script += [f"mousemove {x} {y}", "mousedown 1", "mouseup 1"]
-        self.session.xdo(*script)
-        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in presses]),
-                            "presses on device pixels")
+        checks.check_presses(self, [(201, 101), (403, 202), (605, 304), (808, 409)],
+                             self.stamps, "presses on device pixels")
 
     def test_slow_drag_leaves_solid_band(self):
-        # One device pixel a report: right, down, then diagonally back up and left.
-        band = [(300 + k, 300) for k in range(41)] + [(340, 300 + k) for k in range(1, 31)]
-        band += [(340 - k, 330 - k) for k in range(1, 26)]
-        before = self.launch()
-        self.session.xdo(f"mousemove {band[0][0]} {band[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in band[1:]], "mouseup 1")
-        after = self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in band]),
-                                    "slow drag")
-        self.session.save(after, f"{type(self).__name__}-band")
+        checks.check_drag(self, checks.DEVICE_PIXEL_BAND, self.stamps, "slow drag",
+                          saved_as=f"{type(self).__name__}-band")
 
     def test_fast_drag_leaves_one_square_per_report(self):
         spread = [(501 + 17 * k, 451 + 13 * k) for k in range(12)]
-        before = self.launch()
-        self.session.xdo(f"mousemove {spread[0][0]} {spread[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in spread[1:]], "mouseup 1")
-        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in spread]),
-                            "fast drag")
+        checks.check_drag(self, spread, self.stamps, "fast drag")
 
     def test_squares_cut_at_last_device_pixel(self):
         corners = [(WIDTH - 3, HEIGHT - 2), (WIDTH - 1, 400), (700, HEIGHT - 1)]
-        before = self.launch()
-        script = []
-        for x, y in corners:
-            script += [f"mousemove {x} {y}", "mousedown 1", "mouseup 1"]
-        self.session.xdo(*script)
-        after = self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in corners]),
-                                    "presses at the edges")
-        self.session.save(after, f"{type(self).__name__}-edges")
+        checks.check_presses(self, corners, self.stamps, "presses at the edges",
+                             saved_as=f"{type(self).__name__}-edges")
 
     def test_menu_closes_leaving_every_device_pixel(self):
         # The menu opens over squares drawn before it, which must come back exactly.
-        before = self.launch()
-        drawn = [(701 + 3 * k, 201 + k) for k in range(30)]
-        self.session.xdo(f"mousemove {drawn[0][0]} {drawn[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in drawn[1:]], "mouseup 1")
-        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in drawn]),
-                            "drag under the menu")
-        shown_before, with_menu, _ = self.open_menu_at(703, 203)
-        self.session.save(with_menu, f"{type(self).__name__}-menu")
-        self.session.xdo("key Escape")
-        self.assert_screen(shown_before, "screen after the menu closes")
+        checks.check_menu_restores_drawing(self, [(701 + 3 * k, 201 + k) for k in range(30)],
+                                           (703, 203), self.stamps,
+                                           f"{type(self).__name__}-menu")
 
 
 class ScaleFactor2(ScaledDesktop, TirvaneCase):

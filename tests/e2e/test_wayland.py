@@ -5,10 +5,11 @@
 
 import os
 
+import checks
 from e2e_case import rows, TirvaneCase, main
 from waylandproxy import GlobalHidingProxy
 from waylandsession import WaylandSession
-from screens import bbox, components, HEIGHT, poll, WAIT, WIDTH, zigzag
+from screens import HEIGHT, poll, WAIT, WIDTH, zigzag
 from x11session import App
 
 
@@ -50,9 +51,7 @@ class Wayland(TirvaneCase):
         self.assertEqual(view.get("app_id"), "org.ostrelka.Tirvane")
         self.assertEqual(view.get("fullscreen_mode"), 1, "the window should be full-screen")
         self.assertEqual(s.root_geometry(view), (0, 0, WIDTH, HEIGHT))
-        if start != s.background:
-            self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
-                                             "screen after start"))
+        checks.assert_start_shows(self, start, s.background)
         self.assertEqual(self.log_text(), "", "nothing to report on a compositor that allows all")
 
     def test_without_reading_the_screen_says_so_and_still_draws(self):
@@ -77,12 +76,8 @@ class Wayland(TirvaneCase):
 
     def test_every_report_stamps_one_square(self):
         points = zigzag(20, 5, 12, 200, 150)
-        before = self.launch()
-        self.session.xdo(f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
-        after = self.expect_changes(before, self.squares(*points),
-                                    f"{len(points)} pointer reports")
-        self.assertEqual(components(before.diff(after)), len(points))
+        _, after = checks.check_drag(self, points, lambda p: self.squares(*p),
+                                     f"{len(points)} pointer reports", squares=len(points))
         # Clipped at the edge of the output, as on X.
         before = after
         self.session.xdo(f"mousemove {WIDTH - 2} {HEIGHT - 3}", "mousedown 1", "mouseup 1")
@@ -90,55 +85,23 @@ class Wayland(TirvaneCase):
 
     def test_menu_opens_at_pointer_and_escape_restores(self):
         self.launch()
-        s = self.session
-        start = self.stable()
-        s.xdo("mousemove 420 320", "mousedown 1", "mouseup 1")
-        self.expect_changes(start, self.squares((420, 320)), "square before the menu")
-        before, with_menu, box = self.open_menu_at(400, 300)
-        s.save(with_menu, "menu-open")
-        self.assertTrue(0 <= box[0] - 400 <= 3 and 0 <= box[1] - 300 <= 3,
-                        f"menu box {box} should start at the pointer (400, 300)")
-        self.assertTrue(box[2] - box[0] >= 60 and box[3] - box[1] >= 40, f"menu box {box}")
-        s.xdo("key Escape")
-        self.assert_screen(before, "screen after Escape")
+        checks.check_menu_at_pointer(self)
 
     def test_colour_and_size_commands(self):
-        # (menu keys, square size, colour): lime, then the thickest size, then red again.
-        cases = [(["y", "w"], 5, (0, 255, 0)), (["z", "b"], 20, (0, 255, 0)),
-                 (["y", "t"], 20, (255, 0, 0))]
         self.launch()
-        for i, (keys, size, rgb) in enumerate(cases):
-            with self.subTest(keys=keys):
-                before = self.choose(keys)
-                x, y = 100 + 60 * i, 600
-                self.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
-                self.expect_changes(before, self.squares((x, y, size, rgb)),
-                                    f"square after {keys}")
+        checks.check_colour_and_size_commands(self)
 
     def test_colour_chooser_opens_and_cancel_restores(self):
         self.launch()
         s = self.session
-        windows_before = s.viewable_toplevels()
-        before = self.type_menu_keys(["y", "c"])
-        # The menu goes before the dialog comes, so the screen alone cannot say when it is up.
-        new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
-        self.assertTrue(new_windows, "the colour chooser should be a window of its own")
-        with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable())
-        self.assertIsNotNone(with_dialog, "the colour chooser never showed")
-        box = bbox(list(before.diff(with_dialog)))
-        s.save(with_dialog, "colour-chooser")
-        self.assertTrue(box[2] - box[0] >= 200 and box[3] - box[1] >= 150, f"dialog box {box}")
-        # sway leaves the keyboard with a full-screen window when a dialog of it opens; a
-        # click on the dialog's title bar gives the dialog the keys, as a user would.
-        dialog = s.window_by_id(new_windows.pop())
-        x, y, width, _ = s.root_geometry(dialog)
-        s.xdo(f"mousemove {x + width // 2} {y - 8}", "click 1")
-        self.assertTrue(poll(lambda: (s.window_by_id(dialog["id"]) or {}).get("focused"), WAIT),
-                        "the colour chooser never took the keyboard")
-        s.xdo("key Escape")
-        self.assert_screen(before, "screen after cancelling the colour chooser")
-        s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
-        self.expect_changes(before, self.squares((140, 650)), "square after cancel keeps red")
+
+        def give_keys(dialog, box):
+            # sway leaves the keyboard with a full-screen window when a dialog of it opens; a
+            # click on the dialog's title bar gives the dialog the keys, as a user would.
+            checks.click_title_bar(s, dialog)
+            self.assertTrue(poll(lambda: (s.window_by_id(dialog) or {}).get("focused"), WAIT),
+                            "the colour chooser never took the keyboard")
+        checks.check_colour_chooser_cancel(self, give_keys)
 
     # Qt's Wayland reading thread, woken as the program ends, may get a core only after the
     # main thread has begun to close the connection, as on a busy machine; a preloaded library

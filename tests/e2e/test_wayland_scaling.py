@@ -10,9 +10,10 @@ colour, and the menu must leave the screen as it was. Screenshots come straight 
 copy, in the output's own pixels. Each output is one test class with its own sway.
 """
 
+import checks
 import test_wayland
 from e2e_case import TirvaneCase, main
-from screens import components, poll, zigzag
+from screens import zigzag
 from waylandsession import WaylandSession
 
 
@@ -30,17 +31,15 @@ class ScaledOutput:
 
     launch = test_wayland.Wayland.launch
 
-    def square(self, x, y):
-        return (x, y, self.side)
+    def stamps(self, points):
+        return self.squares(*[(x, y, self.side) for x, y in points])
 
     def test_start_changes_no_device_pixel(self):
         s = self.session
         start = self.launch()
         s.save(start, f"{type(self).__name__}-start")
         self.assertEqual((start.width, start.height), self.device)
-        if start != s.background:
-            self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
-                                             "screen after start"))
+        checks.assert_start_shows(self, start, s.background)
 
     def test_presses_give_exact_squares_at_pointer_device_pixel(self):
         width, height = self.device
@@ -48,49 +47,23 @@ class ScaledOutput:
         # column and row, and the square is cut there.
         presses = [(201, 101), (403, 202), (605, 304), (808, 409), (width - 3, height - 2),
                    (width - 1, 400), (700, height - 1)]
-        before = self.launch()
-        script = []
-        for x, y in presses:
-            script += [f"mousemove {x} {y}", "mousedown 1", "mouseup 1"]
-        self.session.xdo(*script)
-        after = self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in presses]),
-                                    "presses on device pixels")
-        self.session.save(after, f"{type(self).__name__}-presses")
+        checks.check_presses(self, presses, self.stamps, "presses on device pixels",
+                             saved_as=f"{type(self).__name__}-presses")
 
     def test_slow_drag_leaves_solid_band(self):
-        # One device pixel a report: right, down, then diagonally back up and left.
-        band = [(300 + k, 300) for k in range(41)] + [(340, 300 + k) for k in range(1, 31)]
-        band += [(340 - k, 330 - k) for k in range(1, 26)]
-        before = self.launch()
-        self.session.xdo(f"mousemove {band[0][0]} {band[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in band[1:]], "mouseup 1")
-        after = self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in band]),
-                                    "slow drag")
-        self.session.save(after, f"{type(self).__name__}-band")
+        checks.check_drag(self, checks.DEVICE_PIXEL_BAND, self.stamps, "slow drag",
+                          saved_as=f"{type(self).__name__}-band")
 
     def test_fast_drag_leaves_one_square_per_report(self):
         # Reports come faster than the compositor takes buffers back: none may be lost.
         spread = zigzag(16, 4, 19, 151, 501)
-        before = self.launch()
-        self.session.xdo(f"mousemove {spread[0][0]} {spread[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in spread[1:]], "mouseup 1")
-        after = self.expect_changes(before,
-                                    self.squares(*[self.square(x, y) for x, y in spread]),
-                                    "fast drag")
-        self.assertEqual(components(before.diff(after)), len(spread))
+        checks.check_drag(self, spread, self.stamps, "fast drag", squares=len(spread))
 
     def test_menu_closes_leaving_every_device_pixel(self):
         # The menu opens over squares drawn before it, which must come back exactly.
-        before = self.launch()
-        drawn = [(701 + 3 * k, 201 + k) for k in range(30)]
-        self.session.xdo(f"mousemove {drawn[0][0]} {drawn[0][1]}", "mousedown 1",
-                         *[f"mousemove {x} {y}" for x, y in drawn[1:]], "mouseup 1")
-        self.expect_changes(before, self.squares(*[self.square(x, y) for x, y in drawn]),
-                            "drag under the menu")
-        shown_before, with_menu, _ = self.open_menu_at(703, 203)
-        self.session.save(with_menu, f"{type(self).__name__}-menu")
-        self.session.xdo("key Escape")
-        self.assert_screen(shown_before, "screen after the menu closes")
+        checks.check_menu_restores_drawing(self, [(701 + 3 * k, 201 + k) for k in range(30)],
+                                           (703, 203), self.stamps,
+                                           f"{type(self).__name__}-menu")
 
 
 class SwayScale2(ScaledOutput, TirvaneCase):
@@ -107,18 +80,11 @@ class SwayScale15(ScaledOutput, TirvaneCase):
         s = self.session
         start = self.launch()
         s.xdo("mousemove 451 301", "mousedown 1", "mouseup 1")
-        self.expect_changes(start, self.squares(self.square(451, 301)), "square before")
-        windows_before = s.viewable_toplevels()
-        before = self.type_menu_keys(["y", "c"])
-        new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
-        self.assertTrue(new_windows, "the colour chooser should be a window of its own")
-        with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable(), 5)
-        self.assertIsNotNone(with_dialog, "the colour chooser never showed")
+        self.expect_changes(start, self.stamps([(451, 301)]), "square before")
+        before, with_dialog, dialog = checks.open_colour_chooser(self, shown_within=5)
         s.save(with_dialog, f"{type(self).__name__}-chooser")
         # A click on its title bar gives it the keys; sway's tree is in logical pixels.
-        x, y, width, _ = s.root_geometry(s.window_by_id(new_windows.pop()))
-        s.xdo(f"mousemove {round((x + width // 2) * self.scale)} {round((y - 8) * self.scale)}",
-              "click 1")
+        checks.click_title_bar(s, dialog, self.scale)
         s.xdo("key Escape")
         self.assert_screen(before, "screen after cancelling the colour chooser")
 

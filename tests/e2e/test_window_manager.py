@@ -9,6 +9,7 @@ import re
 
 from Xlib import Xatom
 
+import checks
 from e2e_case import TirvaneCase, main
 from screens import components, HEIGHT, WAIT, WIDTH, zigzag
 from x11session import PANEL_HEIGHT
@@ -43,9 +44,7 @@ class WindowManager(TirvaneCase):
     def test_window_covers_screen_and_panel_without_decoration(self):
         start = self.launch()
         s = self.session
-        if start != s.background:
-            self.fail(self.describe_mismatch(s.background, start, {}, s.background.diff(start),
-                                             "screen after start"))
+        checks.assert_start_shows(self, start, s.background)
         window = self.app.window
         self.assertEqual(s.root_geometry(window), (0, 0, WIDTH, HEIGHT),
                          "the client area must cover the whole screen, panel included")

@@ -12,13 +12,12 @@ import array
 import json
 import os
 import pwd
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 
-from screens import HEIGHT, WIDTH, ScreenWatcher, Shot, poll
+from screens import HEIGHT, WIDTH, Shot, poll
+from sessionbase import ViewSession, clean_environment
 
 # sway will not run as root; any unprivileged account will do.
 COMPOSITOR_USER = "nobody"
@@ -68,41 +67,29 @@ def write_blank_cursor_theme(folder):
         f.write("[Icon Theme]\nName=blank\n")
 
 
-class WaylandSession(ScreenWatcher):
+class WaylandSession(ViewSession):
     """One headless sway with a busy wallpaper, a blank cursor and virtual input."""
+
+    input_name = "wlinput"
 
     def __init__(self, mode="sway", artifacts=None, extra_config=(), device=(WIDTH, HEIGHT),
                  scale=1):
         """device: the output's size in its own pixels; scale: sway's output scale."""
-        self.mode = mode
+        super().__init__(mode, "tirvane-e2e-wayland-", artifacts, shared=True)
         self.extra_config = list(extra_config)
         self.width, self.height = device
         self.scale = scale
-        self.scratch = tempfile.mkdtemp(prefix="tirvane-e2e-wayland-")
-        os.chmod(self.scratch, 0o755)
-        self.artifacts = artifacts or os.path.join(self.scratch, "shots")
-        os.makedirs(self.artifacts, exist_ok=True)
-        self.procs = []
-        self.input = None
-        self.background = None
-        # Process id of a program -> the one sway sees, for programs it reaches through a proxy.
-        self.pid_seen_as = {}
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
-        try:
+        with self.stopped_on_failure():
             self._start_sway()
             self._make_homes()
             self._start_input()
             # sway shows its plain grey until swaybg's first frame: wait for the wallpaper.
             if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
                 raise AssertionError("the wallpaper never showed")
-            self.background = self.wait_stable()
-            if self.background is None:
-                raise AssertionError("screen never became stable after start-up")
-        except BaseException:
-            self.stop()
-            raise
+            self.settle_background()
         return self
 
     def _start_sway(self):
@@ -164,17 +151,9 @@ class WaylandSession(ScreenWatcher):
         return round(self.width / self.scale)
 
     def _make_homes(self):
-        def private(name):
-            path = os.path.join(self.scratch, name)
-            os.makedirs(path, mode=0o700, exist_ok=True)
-            os.chmod(path, 0o700)
-            return path
-
-        base = {k: v for k, v in os.environ.items()
-                if k not in ("DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
-                             "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "QT_SCALE_FACTOR",
-                             "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                             "XCURSOR_THEME", "XCURSOR_SIZE", "XCURSOR_PATH")}
+        private = self.private
+        base = clean_environment("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XCURSOR_THEME",
+                                 "XCURSOR_SIZE", "XCURSOR_PATH")
         base.update(WAYLAND_DISPLAY=self.wayland_display, LANG="C.UTF-8", LC_ALL="C.UTF-8",
                     XCURSOR_PATH=os.path.join(self.scratch, "icons"), XCURSOR_THEME="blank",
                     XCURSOR_SIZE="24")
@@ -208,26 +187,6 @@ class WaylandSession(ScreenWatcher):
     def _seat_has_devices(self):
         seats = self.swaymsg("-t", "get_seats")
         return seats and seats[0].get("capabilities", 0) & 3 == 3
-
-    # ----- shutting down --------------------------------------------------------------
-    def stop(self):
-        if self.input and self.input.poll() is None:
-            self.input.stdin.close()
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.terminate()
-        for proc in reversed(self.procs):
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-        self.procs = []
-        if not os.environ.get("TIRVANE_E2E_KEEP"):
-            keep_shots = os.path.isdir(self.artifacts) and os.listdir(self.artifacts) \
-                and self.artifacts.startswith(self.scratch)
-            if not keep_shots:
-                shutil.rmtree(self.scratch, ignore_errors=True)
 
     # ----- the compositor -------------------------------------------------------------
     def swaymsg(self, *args):
@@ -280,38 +239,10 @@ class WaylandSession(ScreenWatcher):
         return Shot.from_zpixmap(width, height, data[:width * height * 4])
 
     # ----- windows --------------------------------------------------------------------
-    def _views(self):
+    def views(self):
         def walk(node):
             if node.get("pid") is not None:
                 yield node
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 yield from walk(child)
         yield from walk(self.swaymsg("-t", "get_tree"))
-
-    def viewable_window_of(self, pid):
-        pid = self.pid_seen_as.get(pid, pid)
-        for view in self._views():
-            if view["pid"] == pid and view.get("visible"):
-                return view
-        return None
-
-    def viewable_toplevels(self):
-        return {view["id"] for view in self._views() if view.get("visible")}
-
-    def window_by_id(self, view_id):
-        return next((v for v in self._views() if v["id"] == view_id), None)
-
-    def root_geometry(self, window):
-        view = self.window_by_id(window["id"]) or window
-        rect = view["rect"]
-        return (rect["x"], rect["y"], rect["width"], rect["height"])
-
-    # ----- input ----------------------------------------------------------------------
-    def xdo(self, *commands):
-        """Send xdotool-like commands and wait until the compositor has handled them."""
-        self.input.stdin.write(("\n".join(commands) + "\nsync\n").encode())
-        self.input.stdin.flush()
-        answer = self.input.stdout.readline()
-        if answer.strip() != b"ok":
-            raise AssertionError(f"wlinput failed on {commands}; log "
-                                 f"{os.path.join(self.scratch, 'wlinput.log')}")

@@ -17,7 +17,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 try:
@@ -32,7 +31,8 @@ except ImportError:  # pragma: no cover - depends on the interpreter found first
         os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
     raise
 
-from screens import HEIGHT, WAIT, WIDTH, ScreenWatcher, Shot, poll, rgb_int
+from screens import HEIGHT, WAIT, WIDTH, Shot, poll, rgb_int
+from sessionbase import PrivateSession, clean_environment
 
 
 # compositor: a compositing manager of its own; window_manager: a window manager, which
@@ -170,30 +170,24 @@ class App:
         return ""
 
 
-class Session(ScreenWatcher):
+class Session(PrivateSession):
     """One private X server with background, optional compositor and window manager."""
 
     def __init__(self, mode, artifacts=None, size=(WIDTH, HEIGHT)):
         if mode not in MODES:
             raise ValueError(f"unknown mode {mode!r}; known: {', '.join(MODES)}")
-        self.mode = mode
+        super().__init__(mode, f"tirvane-e2e-{mode}-", artifacts)
         self.width, self.height = size
         self.desktop = MODES[mode]
         self.compositor = bool(self.desktop.compositor or self.desktop.composites)
         self.window_manager = bool(self.desktop.window_manager)
-        self.scratch = tempfile.mkdtemp(prefix=f"tirvane-e2e-{mode}-")
-        self.artifacts = artifacts or os.path.join(self.scratch, "shots")
-        os.makedirs(self.artifacts, exist_ok=True)
-        self.procs = []
-        self.groups = set()
         self.display = None
         self.number = None
-        self.background = None
         self.panel = None
 
     # ----- start-up -------------------------------------------------------------------
     def start(self):
-        try:
+        with self.stopped_on_failure():
             self._start_xvfb()
             self._make_homes()
             self._set_background()
@@ -210,12 +204,7 @@ class Session(ScreenWatcher):
                 if desktop.composites:
                     self._wait_selection("_NET_WM_CM_S0")
                 self._wait_panel_strut()
-            self.background = self.wait_stable()
-            if self.background is None:
-                raise AssertionError("screen never became stable after start-up")
-        except BaseException:
-            self.stop()
-            raise
+            self.settle_background()
         return self
 
     def _start_xvfb(self):
@@ -249,16 +238,8 @@ class Session(ScreenWatcher):
         raise RuntimeError("no free X display number found")
 
     def _make_homes(self):
-        def private(name):
-            path = os.path.join(self.scratch, name)
-            os.makedirs(path, mode=0o700, exist_ok=True)
-            os.chmod(path, 0o700)
-            return path
-
-        base = {k: v for k, v in os.environ.items()
-                if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER",
-                             "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "QT_SCALE_FACTOR",
-                             "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR")}
+        private = self.private
+        base = clean_environment("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")
         base.update(DISPLAY=f":{self.number}", LANG="C.UTF-8", LC_ALL="C.UTF-8")
         self.helper_env = dict(base, HOME=private("helper-home"),
                                XDG_CONFIG_HOME=private("helper-home/.config"),
@@ -370,39 +351,14 @@ class Session(ScreenWatcher):
 
     # ----- shutting down --------------------------------------------------------------
     def stop(self):
-        for proc in reversed(self.procs):
-            if proc.poll() is None:
-                proc.send_signal(signal.SIGTERM)
-            if proc in self.groups:
-                try:
-                    os.killpg(proc.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-        for proc in reversed(self.procs):
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-        self.procs = []
-        self.groups = set()
+        self.stop_processes()
         if self.display is not None:
             try:
                 self.display.close()
             except Exception:
                 pass
             self.display = None
-        if not os.environ.get("TIRVANE_E2E_KEEP"):
-            keep_shots = os.path.isdir(self.artifacts) and os.listdir(self.artifacts) \
-                and self.artifacts.startswith(self.scratch)
-            if not keep_shots:
-                shutil.rmtree(self.scratch, ignore_errors=True)
-
-    def __enter__(self):
-        return self.start()
-
-    def __exit__(self, *exc):
-        self.stop()
+        self.remove_scratch()
 
     # ----- looking at the screen ------------------------------------------------------
     def shot(self):

@@ -1,0 +1,156 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+"""Checks that several desktops run alike: each takes the test case it runs in, and what tells
+one desktop from another (where a square lands, how long a dialog may take, how a dialog gets
+the keyboard) as arguments."""
+
+from screens import bbox, components, HEIGHT, poll, WAIT, WIDTH
+
+# One device pixel a report: right, down, then diagonally back up and left.
+DEVICE_PIXEL_BAND = [(300 + k, 300) for k in range(41)] \
+    + [(340, 300 + k) for k in range(1, 31)] + [(340 - k, 330 - k) for k in range(1, 26)]
+
+
+def drag_commands(points):
+    """xdotool commands for a drag with the left button through `points`, one report each."""
+    return [f"mousemove {points[0][0]} {points[0][1]}", "mousedown 1",
+            *[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1"]
+
+
+def press_commands(points):
+    """xdotool commands for a press and release of the left button at each of `points`."""
+    script = []
+    for x, y in points:
+        script += [f"mousemove {x} {y}", "mousedown 1", "mouseup 1"]
+    return script
+
+
+def assert_start_shows(case, start, expected):
+    """The screen once the program has started must be `expected`, to the last pixel."""
+    if start != expected:
+        case.fail(case.describe_mismatch(expected, start, {}, expected.diff(start),
+                                         "screen after start"))
+
+
+# ----- drawing ------------------------------------------------------------------------
+def check_presses(case, points, stamps, what, saved_as=None):
+    """Start the program and press at each of `points`; `stamps(points)` are the pixels that
+    must change. Returns the screen before and after."""
+    before = case.launch()
+    case.session.xdo(*press_commands(points))
+    after = case.expect_changes(before, stamps(points), what)
+    if saved_as:
+        case.session.save(after, saved_as)
+    return before, after
+
+
+def check_drag(case, points, stamps, what, saved_as=None, squares=None):
+    """Start the program and drag through `points`; `stamps(points)` are the pixels that must
+    change, in `squares` separate squares when that is given. Returns the screen before and
+    after."""
+    before = case.launch()
+    case.session.xdo(*drag_commands(points))
+    after = case.expect_changes(before, stamps(points), what)
+    if saved_as:
+        case.session.save(after, saved_as)
+    if squares is not None:
+        case.assertEqual(components(before.diff(after)), squares)
+    return before, after
+
+
+def check_menu_restores_drawing(case, drawn, at, stamps, saved_as):
+    """Start the program, drag through `drawn`, and open the menu at `at` over it: once the
+    menu closes, the screen must be as before it opened."""
+    before = case.launch()
+    case.session.xdo(*drag_commands(drawn))
+    case.expect_changes(before, stamps(drawn), "drag under the menu")
+    shown_before, with_menu, _ = case.open_menu_at(*at)
+    case.session.save(with_menu, saved_as)
+    case.session.xdo("key Escape")
+    case.assert_screen(shown_before, "screen after the menu closes")
+
+
+def check_draws_and_exits(case, start, window):
+    """A program started some other way than launch() covers the screen, shows it unchanged,
+    draws, and ends with code 0 by its exit command."""
+    s = case.session
+    case.assertEqual(s.root_geometry(window), (0, 0, WIDTH, HEIGHT))
+    case.assertEqual(start, s.background, "the screen should look unchanged at start")
+    s.xdo("mousemove 300 200", "mousedown 1", "mouseup 1")
+    case.expect_changes(start, case.squares((300, 200)), "press at (300, 200)")
+    case.type_menu_keys(["x"])
+    case.assertEqual(case.app.wait_exit(WAIT), 0, "the exit command should give code 0")
+
+
+# ----- menu ---------------------------------------------------------------------------
+def check_menu_at_pointer(case):
+    """With the program started: a right click opens the menu at the pointer, and Escape
+    closes it leaving a square drawn under it as it was."""
+    s = case.session
+    # A square under the menu must come back when the menu closes.
+    start = case.stable()
+    s.xdo("mousemove 420 320", "mousedown 1", "mouseup 1")
+    case.expect_changes(start, case.squares((420, 320)), "square before the menu")
+    before, with_menu, box = case.open_menu_at(400, 300)
+    s.save(with_menu, "menu-open")
+    left, top, right, bottom = box
+    case.assertTrue(0 <= left - 400 <= 3 and 0 <= top - 300 <= 3,
+                    f"menu box {box} should start at the pointer (400, 300)")
+    case.assertTrue(right - left >= 60 and bottom - top >= 40,
+                    f"menu box {box} is too small for five rows")
+    s.xdo("key Escape")
+    case.assert_screen(before, "screen after Escape")
+
+
+def check_colour_and_size_commands(case):
+    """With the program started: lime, then the thickest size, then red again."""
+    # (menu keys, square size, colour)
+    cases = [(["y", "w"], 5, (0, 255, 0)), (["z", "b"], 20, (0, 255, 0)),
+             (["y", "t"], 20, (255, 0, 0))]
+    for i, (keys, size, rgb) in enumerate(cases):
+        with case.subTest(keys=keys):
+            before = case.choose(keys)
+            x, y = 100 + 60 * i, 600
+            case.session.xdo(f"mousemove {x} {y}", "mousedown 1", "mouseup 1")
+            case.expect_changes(before, case.squares((x, y, size, rgb)), f"square after {keys}")
+
+
+def open_colour_chooser(case, shown_within=WAIT):
+    """Open the colour chooser from the menu; return the screen before the menu, the screen
+    with the chooser, and the chooser's window."""
+    s = case.session
+    windows_before = s.viewable_toplevels()
+    before = case.type_menu_keys(["y", "c"])
+    # The menu goes before the dialog comes, so the screen alone cannot say when it is up.
+    new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
+    case.assertTrue(new_windows, "the colour chooser should be a window of its own")
+    with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable(),
+                             shown_within)
+    case.assertIsNotNone(with_dialog, "the colour chooser never showed")
+    return before, with_dialog, new_windows.pop()
+
+
+def click_title_bar(session, view_id, scale=1):
+    """Click the middle of the title bar above a view, as a user gives a window the keys. The
+    view's rectangle is in logical pixels; `scale` is the device pixels the pointer moves in
+    for each of them."""
+    x, y, width, _ = session.root_geometry(session.window_by_id(view_id))
+    session.xdo(f"mousemove {round((x + width // 2) * scale)} {round((y - 8) * scale)}",
+                "click 1")
+
+
+def check_colour_chooser_cancel(case, give_keys=None, shown_within=WAIT):
+    """With the program started: the colour chooser opens as a window of its own, and
+    cancelling it restores the screen and keeps the colour. `give_keys(dialog, box)` hands
+    the chooser the keyboard where the desktop does not."""
+    s = case.session
+    before, with_dialog, dialog = open_colour_chooser(case, shown_within)
+    box = bbox(list(before.diff(with_dialog)))
+    s.save(with_dialog, "colour-chooser")
+    case.assertTrue(box[2] - box[0] >= 200 and box[3] - box[1] >= 150, f"dialog box {box}")
+    if give_keys:
+        give_keys(dialog, box)
+    s.xdo("key Escape")
+    case.assert_screen(before, "screen after cancelling the colour chooser")
+    s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
+    case.expect_changes(before, case.squares((140, 650)), "square after cancel keeps red")
