@@ -12,6 +12,7 @@ import os
 import re
 
 from e2e_case import TirvaneCase, main
+from kwinsession import KWinWaylandSession
 from screens import poll, WAIT
 from waylandsession import WaylandSession
 from x11session import App, Session
@@ -23,6 +24,8 @@ SESSIONS = {
     # Where the canvas reaches the screen through a surface of device pixels of its own.
     "sway-fractional": (lambda artifacts: WaylandSession("sway", artifacts, device=(1920, 1200),
                                                          scale=1.5), 8),  # 7.5 rounded
+    # A compositor that shows the desktop behind the window: Qt paints a see-through canvas.
+    "kde-wayland": (lambda artifacts: KWinWaylandSession("kde-wayland", artifacts), 5),
 }
 
 # The vendor side of GL: the dispatch libraries (libEGL.so.1, libGLX.so.0, libOpenGL.so.0,
@@ -46,12 +49,12 @@ class Footprint(TirvaneCase):
         cls.session = make_session(cls.artifacts).start()
 
     def on_wayland(self):
-        return isinstance(self.session, WaylandSession)
+        return isinstance(self.session, (WaylandSession, KWinWaylandSession))
 
     def launch(self, env=None, wrapper=(), args=()):
         if not self.on_wayland():
             return super().launch(env, wrapper, args)
-        # sway maps the window before making it full-screen and handing it the keyboard.
+        # The compositor maps the window before making it full-screen and handing it the keys.
         s = self.session
         log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
         self.app = App(s, self.binary, log, env)
