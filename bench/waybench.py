@@ -151,7 +151,8 @@ def measure_ready(session, bus, program, timeout=15.0):
             session.xdo(f"mousemove {x} {y}", "click 1")
             clicked.append((x, y))
             x += 12
-            shot = session.shot()
+            # Straight from screen copy at every scale: grim's picture takes longer to read.
+            shot = session._device_shot()
             if any(shot.pixel(cx + 1, cy + 1) != background.pixel(cx + 1, cy + 1)
                    for cx, cy in clicked):
                 found = time.perf_counter() - started
