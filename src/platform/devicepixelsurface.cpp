@@ -343,6 +343,12 @@ bool DevicePixelSurface::adoptCanvas()
     return true;
 }
 
+void DevicePixelSurface::showNewCanvas()
+{
+    if (m_buffer && m_canvas.constBits() != m_buffer->data)
+        changed(m_canvas.rect());
+}
+
 // Shows what changed on the canvas. The compositor reads the canvas's own memory, written as
 // the X server reads a shared-memory image: a square is filled whole long before the
 // compositor next draws, which it does for the damage committed here.
@@ -389,6 +395,8 @@ std::unique_ptr<DevicePixelSurface> DevicePixelSurface::forCanvas(QWidget &, QIm
 DevicePixelSurface::~DevicePixelSurface() = default;
 
 void DevicePixelSurface::changed(const QRect &) { }
+
+void DevicePixelSurface::showNewCanvas() { }
 
 bool DevicePixelSurface::eventFilter(QObject *watched, QEvent *event)
 {

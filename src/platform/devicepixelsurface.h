@@ -31,16 +31,16 @@ namespace tirvane {
 // logical size: one buffer pixel on one device pixel. The buffer is the canvas's own memory,
 // so the picture is held once, not also in the buffers Qt would draw it into. The sub-surface
 // lies over the whole window and takes no input, so the pointer still reaches the window
-// beneath it; the window itself paints nothing, and Qt's buffers beneath stay untouched. A
-// see-through canvas at a whole scale Qt draws exactly, and shows.
+// beneath it; the window itself paints nothing, and the buffer Qt keeps for it beneath hands
+// its memory back. A see-through canvas at a whole scale Qt draws exactly, and shows.
 class DevicePixelSurface : public CanvasView {
     Q_OBJECT
 public:
     // Only on Wayland, where the canvas's ratio (the output's true scale) is one Qt cannot
     // draw at, or where the compositor may say so later through the fractional-scale
     // protocol, or where canvas is a picture of the screen; and only if the compositor offers
-    // what this needs. Null elsewhere.
-    // canvas must outlive it, and may be moved into memory the compositor shares.
+    // what this needs. Null elsewhere. canvas must outlive it, and is moved into memory the
+    // compositor shares.
     static std::unique_ptr<DevicePixelSurface> forCanvas(QWidget &window, QImage &canvas,
                                                          const QScreen &screen);
     ~DevicePixelSurface() override;
@@ -56,13 +56,16 @@ public:
             m_toolkit.drawn(square);
     }
     // Qt still paints the window while the surface lies over it: the squares it was asked to
-    // repaint have been, though hidden.
+    // repaint have been, though hidden. A window that changed size paints with a new canvas,
+    // which the surface then shows whole.
     void exposed(const QRegion &region) override
     {
-        if (m_active)
+        if (m_active) {
             m_toolkit.covered();
-        else
+            showNewCanvas();
+        } else {
             m_toolkit.exposed(region);
+        }
     }
     bool toolkitPaints() const override { return true; }
 
@@ -75,11 +78,11 @@ protected:
 private:
     DevicePixelSurface(QWidget &window, QImage &canvas, std::unique_ptr<Globals> globals);
     void attach();
-    // rect of the canvas (device pixels) changed; it reaches the screen with the next buffer
-    // the compositor has handed back.
+    // rect of the canvas (device pixels) changed; it reaches the screen with the next commit.
     void changed(const QRect &rect);
     void present();
     bool adoptCanvas();
+    void showNewCanvas();
     void releaseToolkitPixels();
     static void onPreferredScale(void *data, wp_fractional_scale_v1 *fractional,
                                  std::uint32_t scale120);
