@@ -96,15 +96,16 @@ class Program:
         return process, started
 
     def start(self, session, bus):
-        """Starts the program and waits until sway shows its window full-screen."""
+        """Starts the program and waits until sway shows its window full-screen: (process,
+        seconds from exec)."""
         from screens import poll
         process, started = self.launch(session, bus)
         shown = poll(lambda: (session.viewable_window_of(process.pid) or {})
-                     .get("fullscreen_mode") == 1, 20, 0.01)
+                     .get("fullscreen_mode") == 1, 20, 0.005)
         if not shown:
             stop(process)
             raise RuntimeError(f"{self.name} never showed full-screen")
-        return process
+        return process, time.perf_counter() - started
 
     @staticmethod
     def wait_gone(session, process):
@@ -127,10 +128,11 @@ def settle(session):
 
 
 def measure_start(session, bus, program):
-    process = program.start(session, bus)
+    process, startup = program.start(session, bus)
     try:
         time.sleep(1.0)
         figures = memory(process.pid)
+        figures["startup_ms"] = startup * 1000
         cpu = cpu_ns(process.pid)
         time.sleep(5)
         figures["idle"] = (cpu_ns(process.pid) - cpu) / 1e6 / 5
@@ -168,7 +170,7 @@ def stroke(count):
 
 
 def measure_drag(session, bus, program, count):
-    process = program.start(session, bus)
+    process, _ = program.start(session, bus)
     sway = session.procs[0].pid
     try:
         time.sleep(1.0)
@@ -205,7 +207,9 @@ def summary(values):
 
 FIGURES = {"VmRSS": "VmRSS after start-up, MiB", "RssAnon": "anonymous, MiB",
            "RssFile": "file, MiB", "RssShmem": "shared, MiB", "gl": "GL driver mapped (1 = yes)",
-           "idle": "idle CPU, ms per s", "ready_ms": "ready to draw, ms",
+           "idle": "idle CPU, ms per s",
+           "startup_ms": "start-up (exec until sway shows it full-screen), ms",
+           "ready_ms": "ready to draw, ms",
            "cpu_us": "program CPU per report, us", "sway_us": "sway CPU per report, us",
            "drawn": "reports drawn", "rate": "reports per s sent",
            "rss_after": "VmRSS after the drag, MiB"}
@@ -240,7 +244,7 @@ def main():
             try:
                 results = {p.name: {} for p in programs}
                 for program in programs:  # one warm-up run each: page cache, font caches
-                    Program.wait_gone(session, program.start(session, bus))
+                    Program.wait_gone(session, program.start(session, bus)[0])
                 for program in programs:
                     measured = [measure_start(session, bus, program) for _ in range(runs)]
                     if program.draws:
