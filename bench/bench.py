@@ -31,6 +31,7 @@ import time
 from Xlib import X, Xatom, display as xdisplay
 
 import feel
+from sessionbus import SessionBus
 
 WIDTH, HEIGHT = 1920, 1080
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -94,6 +95,11 @@ class Server:
 
     def env(self, **extra):
         return dict(os.environ, DISPLAY=self.name, **extra)
+
+    def with_bus(self, bus):
+        """Every program started from now on finds bus as its session bus."""
+        plain = self.env
+        self.env = lambda **extra: bus.env(plain(**extra))
 
     def _set_background(self):
         screen = self.display.screen()
@@ -311,8 +317,10 @@ def main():
     counts = [2000] if args.quick else [2000, 10000]
 
     rows = []
+    bus = SessionBus()
     for compositor in (False, True):
         server = Server(compositor)
+        server.with_bus(bus)
         try:
             mode = "xcompmgr" if compositor else "no compositor"
             for program in programs:  # one warm-up run each: page cache, font caches
@@ -333,6 +341,7 @@ def main():
             rows.append((mode, results))
         finally:
             server.stop()
+    bus.stop()
     report(rows, [p.name for p in programs])
 
 

@@ -22,7 +22,11 @@ tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbu
        gnome-shell python3-gi gir1.2-gdkpixbuf-2.0
        kwin-wayland kwin-x11 kwin-style-breeze dbus-bin plasma-wayland-protocols)
 
-bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev)
+# The Wayland half runs on a headless sway (swaybg for its wallpaper, grim for its screen
+# copies) and builds its pointer and its floor client with wayland-scanner; every program of
+# the bench gets a session bus of its own (dbus-daemon).
+bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev dbus-daemon
+       sway swaybg grim util-linux libwayland-dev wayland-protocols)
 
 wanted=("${build[@]}")
 [ "$purpose" = test ] && wanted+=("${tests[@]}")

@@ -3,6 +3,7 @@
 
 #include "application.h"
 
+#include "backdrop.h"
 #include "commandlinereply.h"
 #include "display.h"
 #include "form1.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -99,6 +101,46 @@ private:
     bool m_quietRuntimeFolder = false;
 };
 
+// One environment variable, set for as long as this lives and then put back as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char *name, const char *value)
+        : m_name(name)
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+        , m_value(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_value;
+};
+
+// Qt 6.4 on Wayland asks, as its first window shows, whether it could draw frames around
+// windows itself, and to answer loads its EGL client-buffer integration and with it the whole
+// GL driver: over 40 MB resident, and their loading at every start, though nothing here draws
+// with GL. Where the compositor draws the frames, Qt's own are never drawn, so they are turned
+// off for that one question, which Qt asks once for the whole run. A user's setting stands.
+void showFirstWindow(QWidget &window)
+{
+    std::optional<ScopedVariable> noToolkitFrames;
+    if (compositorDecoratesWindows()
+        && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
+        noToolkitFrames.emplace("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    window.show();
+}
+
 // Qt's Wayland platform can hang for good as it closes its connection: its reading thread may
 // stop after the main thread has prepared a read for it and before it reads, and the thread
 // that reads frame callbacks then waits for that read forever. By now the window has gone
@@ -168,7 +210,7 @@ int runApplication(int &argc, char **argv)
     {
         TForm1 form;
         Form1 = &form;
-        form.show();
+        showFirstWindow(form);
         status = QApplication::exec();
         Form1 = nullptr;
     }

@@ -98,17 +98,19 @@ bool x11CompositingActive(Display *display)
 #endif
 
 // Asked once: the compositor stays the same for the whole run.
-WaylandCover waylandCoverHere()
+const QStringList &waylandGlobalsHere()
 {
-    static const WaylandCover cover = [] {
+    static const QStringList globals = [] {
 #ifdef TIRVANE_HAVE_WAYLAND
-        return waylandCover(WaylandScreenReader().globals());
+        return WaylandScreenReader().globals();
 #else
-        return WaylandCover::SeeThroughUnsure;
+        return QStringList();
 #endif
     }();
-    return cover;
+    return globals;
 }
+
+WaylandCover waylandCoverHere() { return waylandCover(waylandGlobalsHere()); }
 
 QImage waylandScreenPicture(const QScreen &screen)
 {
@@ -167,6 +169,12 @@ void prepareBackground(QWidget &window)
         window.setAttribute(Qt::WA_OpaquePaintEvent);
         window.setAttribute(Qt::WA_NoSystemBackground);
     }
+}
+
+bool compositorDecoratesWindows()
+{
+    return onWayland()
+        && waylandGlobalsHere().contains(QLatin1String("zxdg_decoration_manager_v1"));
 }
 
 Qt::WindowState coveringState()

@@ -19,6 +19,10 @@ bool compositingActive();
 // Wayland it paints a picture wherever the compositor lets it read the screen.
 void prepareBackground(QWidget &window);
 
+// Whether the Wayland compositor draws the frames of windows itself (it offers
+// xdg-decoration), so that the toolkit never draws its own.
+bool compositorDecoratesWindows();
+
 // The state in which the window covers its monitor and the desktop still shows through it:
 // full screen, but maximised under GNOME on Wayland, where mutter puts black behind a
 // see-through full-screen window. The top bar then stays in view, above the window.

@@ -8,6 +8,7 @@
 #include "fractional-scale-client-protocol.h"
 #include "viewporter-client-protocol.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -50,17 +51,13 @@ struct DevicePixelSurface::Globals {
     bool complete() const { return compositor && subcompositor && viewporter && shm; }
 };
 
-// One shared-memory buffer of the canvas's size. `stale` is what changed on the canvas since
-// this buffer last took it; `busy` while the compositor may still read it.
+// The shared memory that holds the canvas itself, and the compositor's buffer on it. The canvas
+// image and the surface each keep it alive.
 struct DevicePixelSurface::Buffer {
     wl_buffer *buffer = nullptr;
     uchar *data = nullptr;
     std::size_t bytes = 0;
     qsizetype stride = 0;
-    QSize size;
-    QImage::Format format = QImage::Format_Invalid;
-    bool busy = false;
-    QRect stale;
 
     ~Buffer()
     {
@@ -139,10 +136,39 @@ std::uint32_t shmFormat(QImage::Format format)
     return format == QImage::Format_RGB32 ? WL_SHM_FORMAT_XRGB8888 : WL_SHM_FORMAT_ARGB8888;
 }
 
+// A buffer of the canvas's size and format, holding its pixels; null if the system refused.
+std::shared_ptr<DevicePixelSurface::Buffer> bufferHolding(wl_shm *shm, const QImage &canvas)
+{
+    auto buffer = std::make_shared<DevicePixelSurface::Buffer>();
+    buffer->stride = qsizetype(canvas.width()) * 4;
+    buffer->bytes = std::size_t(buffer->stride) * std::size_t(canvas.height());
+    const int fd = memfd_create("tirvane-canvas", MFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    if (ftruncate(fd, off_t(buffer->bytes)) == 0) {
+        void *data = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (data != MAP_FAILED) {
+            buffer->data = static_cast<uchar *>(data);
+            wl_shm_pool *pool = wl_shm_create_pool(shm, fd, int32_t(buffer->bytes));
+            buffer->buffer
+                = wl_shm_pool_create_buffer(pool, 0, canvas.width(), canvas.height(),
+                                            int32_t(buffer->stride), shmFormat(canvas.format()));
+            wl_shm_pool_destroy(pool);
+        }
+    }
+    close(fd);
+    if (!buffer->buffer)
+        return nullptr;
+    for (int y = 0; y < canvas.height(); ++y)
+        std::memcpy(buffer->data + y * buffer->stride, canvas.constScanLine(y),
+                    std::size_t(buffer->stride));
+    return buffer;
+}
+
 } // namespace
 
-std::unique_ptr<DevicePixelSurface>
-DevicePixelSurface::forCanvas(QWidget &window, const QImage &canvas, const QScreen &screen)
+std::unique_ptr<DevicePixelSurface> DevicePixelSurface::forCanvas(QWidget &window, QImage &canvas,
+                                                                  const QScreen &screen)
 {
     const bool supported = canvas.format() == QImage::Format_RGB32
         || canvas.format() == QImage::Format_ARGB32_Premultiplied;
@@ -156,16 +182,21 @@ DevicePixelSurface::forCanvas(QWidget &window, const QImage &canvas, const QScre
         return nullptr;
     std::unique_ptr<Globals> globals = bindGlobals(display);
     const bool fractional = needsDevicePixels(canvas.devicePixelRatio(), screen.devicePixelRatio());
+    // A picture of the screen fills every pixel of the canvas: shown through Qt as well, it
+    // would take a second full screen of memory. A see-through canvas's pages that nothing was
+    // drawn on cost nothing, while a buffer holding them would.
+    const bool opaque = canvas.format() == QImage::Format_RGB32;
     // Without the fractional-scale protocol the canvas's ratio is all there is to know.
-    if (!globals->complete() || (!fractional && !globals->fractionalScale))
+    if (!globals->complete() || (!fractional && !opaque && !globals->fractionalScale))
         return nullptr;
     auto surface = std::unique_ptr<DevicePixelSurface>(
         new DevicePixelSurface(window, canvas, std::move(globals)));
-    surface->m_active = fractional;
+    surface->m_opaque = opaque;
+    surface->m_active = fractional || opaque;
     return surface;
 }
 
-DevicePixelSurface::DevicePixelSurface(QWidget &window, const QImage &canvas,
+DevicePixelSurface::DevicePixelSurface(QWidget &window, QImage &canvas,
                                        std::unique_ptr<Globals> globals)
     : m_window(window)
     , m_canvas(canvas)
@@ -181,7 +212,7 @@ DevicePixelSurface::~DevicePixelSurface()
 {
     if (m_fractional)
         wp_fractional_scale_v1_destroy(m_fractional);
-    destroyBuffers();
+    m_buffer.reset();
     if (m_viewport)
         wp_viewport_destroy(m_viewport);
     if (m_subsurface)
@@ -193,9 +224,32 @@ DevicePixelSurface::~DevicePixelSurface()
 
 bool DevicePixelSurface::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_window && event->type() == QEvent::Paint)
+    if (watched == &m_window && event->type() == QEvent::Paint) {
         attach();
+        if (m_active)
+            releaseToolkitPixels();
+    }
     return QObject::eventFilter(watched, event);
+}
+
+// Qt 6.4 clears what it repaints of its own buffer before the window paints, all of it at
+// first, though the window paints nothing there and the canvas above hides it: a full screen of
+// memory at Qt's whole scale, written for nothing. Its shared memory is handed back to the
+// system here, as it is painted: what is left reads as zeros, as clear as Qt made it.
+void DevicePixelSurface::releaseToolkitPixels()
+{
+    QBackingStore *store = m_window.backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto *image = static_cast<const QImage *>(device);
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const auto start = std::uintptr_t(image->constBits());
+    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (start + std::uintptr_t(image->sizeInBytes())) & ~(page - 1);
+    // Memory that is not shared (another platform's buffer) is left as it is.
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_REMOVE);
 }
 
 void DevicePixelSurface::attach()
@@ -234,22 +288,14 @@ void DevicePixelSurface::attach()
     wl_surface_set_input_region(m_surface, none);
     wl_region_destroy(none);
     m_logicalSize = {};
-    for (const auto &buffer : m_buffers)
-        if (buffer)
-            buffer->stale = m_canvas.rect();
     m_unshown = m_canvas.rect();
     present();
-    // The sub-surface joins the window with Qt's next commit of its own surface.
-    m_window.update();
 }
 
 void DevicePixelSurface::changed(const QRect &rect)
 {
     if (!m_active)
         return;
-    for (const auto &buffer : m_buffers)
-        if (buffer)
-            buffer->stale |= rect;
     m_unshown |= rect;
     present();
 }
@@ -264,91 +310,57 @@ void DevicePixelSurface::onPreferredScale(void *data, wp_fractional_scale_v1 *,
     if (!needsDevicePixels(scale, self->m_scale))
         return;
     self->m_scale = scale;
-    self->m_active = needsDevicePixels(scale, self->m_window.devicePixelRatioF());
+    self->m_active = self->m_opaque || needsDevicePixels(scale, self->m_window.devicePixelRatioF());
     // The window lays its canvas out at the new scale, then hands it over whole.
     Q_EMIT self->ratioChanged();
     self->attach();
     self->changed(self->m_canvas.rect());
+    // A sub-surface made now joins the window with Qt's next commit of its own surface.
+    self->m_window.update();
 }
 
-void DevicePixelSurface::onRelease(void *data, wl_buffer *released)
+// Moves the canvas into shared memory that the compositor reads, unless it lies there already:
+// one copy of its pixels serves the window and the screen. The window makes a new canvas as
+// its monitor changes size or scale, and a copy of it taken elsewhere may move it on the next
+// write; either is moved in here again.
+bool DevicePixelSurface::adoptCanvas()
 {
-    auto *self = static_cast<DevicePixelSurface *>(data);
-    for (const auto &buffer : self->m_buffers)
-        if (buffer && buffer->buffer == released)
-            buffer->busy = false;
-    self->present();
-}
-
-void DevicePixelSurface::destroyBuffers()
-{
-    for (auto &buffer : m_buffers)
-        buffer.reset();
-}
-
-// Buffers of the canvas's size and format; made anew, wholly stale, when either changes.
-bool DevicePixelSurface::fitBuffers()
-{
-    if (m_buffers[0] && m_buffers[0]->size == m_canvas.size()
-        && m_buffers[0]->format == m_canvas.format())
+    if (m_buffer && m_canvas.constBits() == m_buffer->data)
         return true;
-    destroyBuffers();
     if (m_canvas.isNull())
         return false;
-    static const wl_buffer_listener listener {onRelease};
-    for (auto &slot : m_buffers) {
-        auto buffer = std::make_unique<Buffer>();
-        buffer->size = m_canvas.size();
-        buffer->format = m_canvas.format();
-        buffer->stride = qsizetype(buffer->size.width()) * 4;
-        buffer->bytes = std::size_t(buffer->stride) * std::size_t(buffer->size.height());
-        const int fd = memfd_create("tirvane-canvas", MFD_CLOEXEC);
-        if (fd < 0)
-            return false;
-        if (ftruncate(fd, off_t(buffer->bytes)) == 0) {
-            void *data = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            if (data != MAP_FAILED) {
-                buffer->data = static_cast<uchar *>(data);
-                wl_shm_pool *pool = wl_shm_create_pool(m_globals->shm, fd, int32_t(buffer->bytes));
-                buffer->buffer = wl_shm_pool_create_buffer(
-                    pool, 0, buffer->size.width(), buffer->size.height(), int32_t(buffer->stride),
-                    shmFormat(buffer->format));
-                wl_shm_pool_destroy(pool);
-                wl_buffer_add_listener(buffer->buffer, &listener, this);
-            }
-        }
-        close(fd);
-        if (!buffer->buffer) {
-            destroyBuffers();
-            return false;
-        }
-        buffer->stale = m_canvas.rect();
-        slot = std::move(buffer);
-    }
+    std::shared_ptr<Buffer> buffer = bufferHolding(m_globals->shm, m_canvas);
+    if (!buffer)
+        return false;
+    QImage shared(
+        buffer->data, m_canvas.width(), m_canvas.height(), buffer->stride, m_canvas.format(),
+        [](void *owner) { delete static_cast<std::shared_ptr<Buffer> *>(owner); },
+        new std::shared_ptr<Buffer>(buffer));
+    shared.setDevicePixelRatio(m_canvas.devicePixelRatio());
+    m_canvas = shared;
+    m_buffer = std::move(buffer);
     m_unshown = m_canvas.rect();
     return true;
 }
 
-// Brings a buffer the compositor has handed back up to date with the canvas and shows it.
-// With none free, what changed waits for the next release, which calls this again.
+void DevicePixelSurface::showNewCanvas()
+{
+    if (m_buffer && m_canvas.constBits() != m_buffer->data)
+        changed(m_canvas.rect());
+}
+
+// Shows what changed on the canvas. The compositor reads the canvas's own memory, written as
+// the X server reads a shared-memory image: a square is filled whole long before the
+// compositor next draws, which it does for the damage committed here.
 void DevicePixelSurface::present()
 {
-    if (!m_surface || m_unshown.isEmpty() || !fitBuffers())
+    if (!m_surface || m_unshown.isEmpty())
         return;
-    Buffer *free = nullptr;
-    for (const auto &buffer : m_buffers)
-        if (!buffer->busy) {
-            free = buffer.get();
-            break;
-        }
-    if (!free)
+    // Destroyed only once its successor is on the surface.
+    const std::shared_ptr<Buffer> previous = m_buffer;
+    if (!adoptCanvas())
         return;
-    const QRect copy = free->stale & m_canvas.rect();
-    for (int y = copy.top(); y <= copy.bottom(); ++y)
-        std::memcpy(free->data + y * free->stride + copy.left() * 4,
-                    m_canvas.constScanLine(y) + copy.left() * 4, std::size_t(copy.width()) * 4);
-    free->stale = {};
-    wl_surface_attach(m_surface, free->buffer, 0, 0);
+    wl_surface_attach(m_surface, m_buffer->buffer, 0, 0);
     // Damage in the surface's logical pixels, each edge rounded outwards: KWin 5.27 maps
     // damage given in buffer pixels through a viewport wrongly and leaves the change unshown.
     const QRect damage = logicalCover(m_unshown & m_canvas.rect(), m_scale);
@@ -360,7 +372,6 @@ void DevicePixelSurface::present()
         wp_viewport_set_destination(m_viewport, m_logicalSize.width(), m_logicalSize.height());
     }
     wl_surface_commit(m_surface);
-    free->busy = true;
     m_unshown = {};
     wl_display_flush(m_globals->display);
 }
@@ -375,7 +386,7 @@ namespace tirvane {
 struct DevicePixelSurface::Globals { };
 struct DevicePixelSurface::Buffer { };
 
-std::unique_ptr<DevicePixelSurface> DevicePixelSurface::forCanvas(QWidget &, const QImage &,
+std::unique_ptr<DevicePixelSurface> DevicePixelSurface::forCanvas(QWidget &, QImage &,
                                                                   const QScreen &)
 {
     return nullptr;
@@ -384,6 +395,8 @@ std::unique_ptr<DevicePixelSurface> DevicePixelSurface::forCanvas(QWidget &, con
 DevicePixelSurface::~DevicePixelSurface() = default;
 
 void DevicePixelSurface::changed(const QRect &) { }
+
+void DevicePixelSurface::showNewCanvas() { }
 
 bool DevicePixelSurface::eventFilter(QObject *watched, QEvent *event)
 {

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <QRect>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -22,22 +21,27 @@ struct wp_viewport;
 
 namespace tirvane {
 
-// Shows a window's canvas pixel for pixel on a Wayland output whose scale is fractional.
+// Shows a window's canvas pixel for pixel on a Wayland output whose scale is fractional, and
+// a canvas that holds a picture of the screen at any scale.
 //
 // Qt 6.4 draws a window on such an output at the next whole scale and leaves the compositor to
 // shrink it, which blends every edge and moves every pixel by up to half a pixel. Here the
 // canvas, already kept in device pixels, goes into a sub-surface of the window's own surface
-// with buffers at buffer scale 1, which the viewporter protocol stretches over the window's
-// logical size: one buffer pixel on one device pixel. The sub-surface lies over the whole
-// window and takes no input, so the pointer still reaches the window beneath it; what the
-// window itself paints stays hidden. At a whole scale Qt draws exactly, and shows the canvas.
+// with a buffer at buffer scale 1, which the viewporter protocol stretches over the window's
+// logical size: one buffer pixel on one device pixel. The buffer is the canvas's own memory,
+// so the picture is held once, not also in the buffers Qt would draw it into. The sub-surface
+// lies over the whole window and takes no input, so the pointer still reaches the window
+// beneath it; the window itself paints nothing, and the buffer Qt keeps for it beneath hands
+// its memory back. A see-through canvas at a whole scale Qt draws exactly, and shows.
 class DevicePixelSurface : public CanvasView {
     Q_OBJECT
 public:
     // Only on Wayland, where the canvas's ratio (the output's true scale) is one Qt cannot
     // draw at, or where the compositor may say so later through the fractional-scale
-    // protocol; and only if it offers what this needs. Null elsewhere. canvas must outlive it.
-    static std::unique_ptr<DevicePixelSurface> forCanvas(QWidget &window, const QImage &canvas,
+    // protocol, or where canvas is a picture of the screen; and only if the compositor offers
+    // what this needs. Null elsewhere. canvas must outlive it, and is moved into memory the
+    // compositor shares.
+    static std::unique_ptr<DevicePixelSurface> forCanvas(QWidget &window, QImage &canvas,
                                                          const QScreen &screen);
     ~DevicePixelSurface() override;
     DevicePixelSurface(const DevicePixelSurface &) = delete;
@@ -52,13 +56,16 @@ public:
             m_toolkit.drawn(square);
     }
     // Qt still paints the window while the surface lies over it: the squares it was asked to
-    // repaint have been, though hidden.
+    // repaint have been, though hidden. A window that changed size paints with a new canvas,
+    // which the surface then shows whole.
     void exposed(const QRegion &region) override
     {
-        if (m_active)
+        if (m_active) {
             m_toolkit.covered();
-        else
+            showNewCanvas();
+        } else {
             m_toolkit.exposed(region);
+        }
     }
     bool toolkitPaints() const override { return true; }
 
@@ -69,32 +76,33 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    DevicePixelSurface(QWidget &window, const QImage &canvas, std::unique_ptr<Globals> globals);
+    DevicePixelSurface(QWidget &window, QImage &canvas, std::unique_ptr<Globals> globals);
     void attach();
-    // rect of the canvas (device pixels) changed; it reaches the screen with the next buffer
-    // the compositor has handed back.
+    // rect of the canvas (device pixels) changed; it reaches the screen with the next commit.
     void changed(const QRect &rect);
     void present();
-    bool fitBuffers();
-    void destroyBuffers();
-    static void onRelease(void *data, wl_buffer *buffer);
+    bool adoptCanvas();
+    void showNewCanvas();
+    void releaseToolkitPixels();
     static void onPreferredScale(void *data, wp_fractional_scale_v1 *fractional,
                                  std::uint32_t scale120);
 
     QWidget &m_window;
     // The window's own canvas, read as it is at each presentation.
-    const QImage &m_canvas;
+    QImage &m_canvas;
     // Shows the canvas while Qt can draw it pixel for pixel: the output's scale is whole.
     ToolkitCanvasView m_toolkit {m_window, m_canvas};
     std::unique_ptr<Globals> m_globals;
     qreal m_scale = 1;
     bool m_active = false;
+    // The canvas is a picture of the screen: shown here at every scale.
+    bool m_opaque = false;
     wp_fractional_scale_v1 *m_fractional = nullptr;
     wl_surface *m_parent = nullptr;
     wl_surface *m_surface = nullptr;
     wl_subsurface *m_subsurface = nullptr;
     wp_viewport *m_viewport = nullptr;
-    std::array<std::unique_ptr<Buffer>, 2> m_buffers;
+    std::shared_ptr<Buffer> m_buffer;
     QSize m_logicalSize;
     // Changed since the last commit: the damage of the next one.
     QRect m_unshown;

@@ -1,0 +1,104 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
+"""What the running program holds: no GL driver while nothing is drawn with GL.
+
+The program draws with the CPU only. A GL driver mapped into it (Mesa's EGL or GLX vendor
+library, a DRI driver, LLVM) costs tens of MB resident and its loading at every start, so
+after drawing, the menu and the colour chooser, none may be mapped.
+"""
+
+import os
+import re
+
+from e2e_case import TirvaneCase, main
+from kwinsession import KWinWaylandSession
+from screens import poll, WAIT
+from waylandsession import WaylandSession
+from x11session import App, Session
+
+# Each mode's session, and the side of a square in its device pixels.
+SESSIONS = {
+    "bare": (lambda artifacts: Session("bare", artifacts), 5),
+    "sway": (lambda artifacts: WaylandSession("sway", artifacts), 5),
+    # Where the canvas reaches the screen through a surface of device pixels of its own.
+    "sway-fractional": (lambda artifacts: WaylandSession("sway", artifacts, device=(1920, 1200),
+                                                         scale=1.5), 8),  # 7.5 rounded
+    # A compositor that shows the desktop behind the window: Qt paints a see-through canvas.
+    "kde-wayland": (lambda artifacts: KWinWaylandSession("kde-wayland", artifacts), 5),
+}
+
+# The vendor side of GL: the dispatch libraries (libEGL.so.1, libGLX.so.0, libOpenGL.so.0,
+# libGLdispatch.so.0) are linked into Qt's GUI library itself, on X11 too, and load no driver.
+GL_DRIVER = re.compile(r"/(libEGL_\w+|libGLX_\w+|libgbm|libglapi|libLLVM[-\w.]*|\w+_dri)\.so"
+                       r"|/dri/")
+
+
+def mapped_files(pid):
+    """The files mapped into process pid."""
+    with open(f"/proc/{pid}/maps") as f:
+        fields = (line.split(None, 5) for line in f)
+        return {parts[5].strip() for parts in fields if len(parts) == 6}
+
+
+class Footprint(TirvaneCase):
+
+    @classmethod
+    def setUpClass(cls):
+        make_session, cls.side = SESSIONS[cls.mode]
+        cls.session = make_session(cls.artifacts).start()
+
+    def on_wayland(self):
+        return isinstance(self.session, (WaylandSession, KWinWaylandSession))
+
+    def launch(self, env=None, wrapper=(), args=()):
+        if not self.on_wayland():
+            return super().launch(env, wrapper, args)
+        # The compositor maps the window before making it full-screen and handing it the keys.
+        s = self.session
+        log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
+        self.app = App(s, self.binary, log, env)
+        self.addCleanup(self._finish_app, self.app)
+        self.app.wait_mapped()
+        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {})
+                             .get("fullscreen_mode") == 1, WAIT),
+                        "the window never became full-screen")
+        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {}).get("focused"),
+                             WAIT), "the window never took the keyboard")
+        return self.stable()
+
+    def assert_no_gl_driver(self, when):
+        drivers = sorted(path for path in mapped_files(self.app.pid) if GL_DRIVER.search(path))
+        self.assertEqual(drivers, [], f"GL driver libraries mapped {when}")
+
+    def open_chooser(self):
+        """Open the colour chooser and wait until it shows."""
+        s = self.session
+        if not self.on_wayland():
+            self.open_dialog(["y", "c"], "colour chooser")
+            return
+        windows_before = s.viewable_toplevels()
+        before = self.type_menu_keys(["y", "c"])
+        self.assertTrue(poll(lambda: s.viewable_toplevels() - windows_before, WAIT),
+                        "the colour chooser should be a window of its own")
+        shown = s.wait_for(lambda shot: shot != before and shot == s.wait_stable())
+        self.assertIsNotNone(shown, "the colour chooser never showed")
+
+    def test_no_gl_driver_after_start_drawing_menu_and_chooser(self):
+        start = self.launch()
+        self.assert_no_gl_driver("after start-up")
+        s = self.session
+        s.xdo("mousemove 300 200", "mousedown 1", "mousemove 320 200", "mouseup 1")
+        self.expect_changes(start, self.squares((300, 200, self.side), (320, 200, self.side)),
+                            "drag of two reports")
+        drawn = self.stable()
+        self.open_menu_at(600, 300)
+        s.xdo("key Escape")
+        self.assert_screen(drawn, "screen after the menu closes")
+        self.assert_no_gl_driver("after drawing and the menu")
+        self.open_chooser()
+        self.assert_no_gl_driver("with the colour chooser open")
+
+
+if __name__ == "__main__":
+    main(default_mode="bare", modes=list(SESSIONS))
