@@ -119,6 +119,7 @@ void TForm1::coverMonitor()
 // What Qt showed at its own ratio goes: its surface is cleared once more.
 void TForm1::followScale()
 {
+    m_cut = {};
     m_canvas = fittedCanvas(m_canvas, size(), m_view->ratio());
     update();
 }
@@ -228,10 +229,11 @@ QPaintEngine *TForm1::paintEngine() const
 
 void TForm1::paintEvent(QPaintEvent *event) { m_view->exposed(event->region()); }
 
-// A monitor that changes size keeps what was drawn where it still exists.
+// A monitor that changes size keeps what was drawn where it still exists, and a window that
+// passes through a smaller size keeps the picture of its monitor.
 void TForm1::resizeEvent(QResizeEvent *)
 {
-    m_canvas = fittedCanvas(m_canvas, size(), m_view->ratio());
+    m_canvas = resizedCanvas(m_canvas, m_cut, size(), m_view->ratio());
 }
 
 // Once shown, the window stays on its monitor through changes of resolution, and moves to
@@ -256,6 +258,7 @@ void TForm1::followScreen()
     // What the monitor now shows beyond the old picture lies beneath the window, so it is
     // taken before the window grows over it.
     m_canvas = fittedCanvas(m_canvas, backgroundPicture(*this, *monitor));
+    m_cut = {};
     setGeometry(monitor->geometry());
 }
 
