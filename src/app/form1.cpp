@@ -13,6 +13,7 @@
 #include "pen.h"
 #include "placement.h"
 #include "popupmenu.h"
+#include "tasklists.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -96,6 +97,7 @@ void TForm1::FormCreate()
     prepareBackground(*this);
     setWindowFlag(Qt::FramelessWindowHint);
     coverMonitor();
+    leaveOutOfTaskLists(*this);
     LineColor = clRed;
 }
 
