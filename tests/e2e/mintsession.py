@@ -7,10 +7,10 @@ of its own and with the settings a headless start needs."""
 import os
 import subprocess
 
-from Xlib import X, Xatom
-
 from screens import poll, WAIT
 from x11session import Desktop, MODES, Session
+
+from Xlib import X, Xatom  # after x11session, which finds the Python that has it
 
 # Cinnamon's own applets, less the printers applet, which needs a system bus and otherwise
 # puts a notice over the screen, and the calendar, whose clock would change the panel every
@@ -49,13 +49,18 @@ class MintSession(Session):
             # Cinnamon shows the root background only through _XROOTPMAP_ID, and without its
             # settings daemon it would paint black instead.
             self._set_background()
+            self.wallpaper = self.wait_stable()
             self._start_bus()
             if self.kind["wm"] == "cinnamon":
                 self._start_cinnamon()
             else:
                 self._start_mate()
             self._check_compositing()
-            self.settle_background()
+            # Applets paint a little after they are up: the screen must be still for longer
+            # than a frame or two.
+            self.background = self.wait_stable(quiet=1.0)
+            if self.background is None:
+                raise AssertionError("screen never became stable after start-up")
         return self
 
     def _start_bus(self):
@@ -77,6 +82,13 @@ class MintSession(Session):
         self._wait_selection("WM_S0")
         self._wait_selection("_NET_WM_CM_S0")
         self._wait_work_area([0, 0, self.width, self.height - CINNAMON_PANEL_HEIGHT])
+        self._wait_selection("_NET_SYSTEM_TRAY_S0")
+        # The compositor paints black, then the wallpaper with the panel, some seconds after it
+        # has taken its selections.
+        panel = self.height - CINNAMON_PANEL_HEIGHT
+        if self.wait_for(lambda shot: shot.differs_in_rows(self.wallpaper)
+                         and min(shot.differs_in_rows(self.wallpaper)) >= panel) is None:
+            raise AssertionError("Cinnamon never showed its panel over the wallpaper")
 
     def _start_mate(self):
         composite = self.kind["composites"]
@@ -95,6 +107,10 @@ class MintSession(Session):
         self._start_helper(["mate-panel", "--replace"], "mate-panel")
         # Its first work area leaves out the top panel only: wait for both.
         self._wait_work_area([0, MATE_TOP, self.width, self.height - MATE_TOP - MATE_BOTTOM])
+        # The applets run in processes of their own: the notification area and the pager
+        # each take a selection once they are up.
+        self._wait_selection("_NET_SYSTEM_TRAY_S0")
+        self._wait_selection("_NET_DESKTOP_LAYOUT_S0")
 
     def _wait_work_area(self, expected):
         root = self.display.screen().root
@@ -102,6 +118,18 @@ class MintSession(Session):
                     WAIT, 0.02):
             raise AssertionError(f"_NET_WORKAREA never became {expected}: "
                                  f"{self.cardinal_property(root, '_NET_WORKAREA')}")
+
+    def panel_rows(self):
+        """The rows of the panel a full-screen window hides: Cinnamon's bottom panel."""
+        if self.kind["wm"] == "cinnamon":
+            return range(self.height - CINNAMON_PANEL_HEIGHT, self.height)
+        return range(0)
+
+    def window_states(self, window):
+        """The names of the _NET_WM_STATE atoms the window manager keeps on `window`."""
+        d = self.display
+        prop = window.get_full_property(d.intern_atom("_NET_WM_STATE"), Xatom.ATOM)
+        return {d.get_atom_name(atom) for atom in (prop.value if prop else [])}
 
     def _check_compositing(self):
         d = self.display

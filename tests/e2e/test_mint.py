@@ -1,0 +1,87 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+"""Linux Mint's desktops on X11: Cinnamon, and MATE with marco compositing and not, each with
+its own panels. The window-manager checks, and what these desktops add: no task-bar button or
+pager cell of the program's own, and the screen as it was at start where a panel shows
+through or lies beneath the window."""
+
+import checks
+import test_window_manager
+from e2e_case import main, TirvaneCase
+from mintsession import MINT_MODES, MintSession
+from screens import WAIT
+
+
+class MintDesktop(test_window_manager.WindowManager):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = MintSession(cls.mode, cls.artifacts).start()
+
+    def expected_start(self):
+        """The screen the program must show at start: the desktop as it was, except where
+        the desktop itself hides a panel under a full-screen window, which shows the
+        wallpaper there."""
+        s = self.session
+        rows = s.panel_rows()
+        if not rows:
+            return s.background
+        expected = type(s.background)(s.width, s.height, s.background.pixels[:])
+        first, end = rows[0] * s.width, (rows[-1] + 1) * s.width
+        expected.pixels[first:end] = s.wallpaper.pixels[first:end]
+        return expected
+
+    def test_window_covers_screen_and_panel_without_decoration(self):
+        # The base check compares with the background, which on Cinnamon holds the panel.
+        start = self.launch()
+        s = self.session
+        s.save(start, "start")
+        checks.assert_start_shows(self, start, self.expected_start())
+        self.assertEqual(s.root_geometry(self.app.window), (0, 0, s.width, s.height))
+        extents = s.cardinal_property(self.app.window, "_NET_FRAME_EXTENTS")
+        if extents is not None:
+            self.assertEqual(extents, [0, 0, 0, 0], "the window manager added a frame")
+
+    def test_no_task_bar_button_or_pager_cell_of_its_own(self):
+        self.launch()
+        states = self.session.window_states(self.app.window)
+        for state in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                      "_NET_WM_STATE_FULLSCREEN"):
+            self.assertIn(state, states, "the window manager keeps the window's states")
+
+    def test_menu_at_pointer_and_escape_restores(self):
+        self.launch()
+        checks.check_menu_at_pointer(self)
+
+    def test_colour_and_size_commands(self):
+        self.launch()
+        checks.check_colour_and_size_commands(self)
+
+    def test_colour_chooser_opens_and_cancel_restores(self):
+        self.launch()
+        checks.check_colour_chooser_cancel(self)
+
+    def test_exit_command_ends_program(self):
+        self.launch()
+        self.type_menu_keys(["x"])
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
+        self.assert_screen(self.session.background, "screen after the exit command")
+
+    def test_close_request_ends_program(self):
+        self.launch()
+        self.app.request_close()
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "a close request should give code 0")
+        self.assert_screen(self.session.background, "screen after the close request")
+
+
+CLASSES = {mode: type(f"Mint_{mode.replace('-', '_')}", (MintDesktop,), {})
+           for mode in MINT_MODES}
+
+
+def load_tests(loader, tests, pattern):
+    """Only the class of the chosen mode: each starts a session of its own kind."""
+    return loader.loadTestsFromTestCase(CLASSES[TirvaneCase.mode])
+
+
+if __name__ == "__main__":
+    main(default_mode="mate", modes=list(MINT_MODES))
