@@ -31,6 +31,20 @@ class MintDesktop(test_window_manager.WindowManager):
         expected.pixels[first:end] = s.wallpaper.pixels[first:end]
         return expected
 
+    def open_menu_at(self, x, y):
+        """As the base does, with the box of the menu's own window: marco's and Cinnamon's
+        compositors draw a shadow around a menu, beyond it on every side."""
+        s = self.session
+        known = s.viewable_toplevels()
+        before, shot, box = super().open_menu_at(x, y)
+        if s.compositor:
+            menus = [w for w in s.viewable_toplevels() - known if s.is_override_redirect(w)]
+            self.assertEqual(len(menus), 1, f"one menu window should open, saw {menus}")
+            window = s.display.create_resource_object("window", menus[0])
+            left, top, width, height = s.root_geometry(window)
+            box = (left, top, left + width - 1, top + height - 1)
+        return before, shot, box
+
     def test_window_covers_screen_and_panel_without_decoration(self):
         # The base check compares with the background, which on Cinnamon holds the panel.
         start = self.launch()
