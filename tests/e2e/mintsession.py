@@ -125,12 +125,6 @@ class MintSession(Session):
             return range(self.height - CINNAMON_PANEL_HEIGHT, self.height)
         return range(0)
 
-    def window_states(self, window):
-        """The names of the _NET_WM_STATE atoms the window manager keeps on `window`."""
-        d = self.display
-        prop = window.get_full_property(d.intern_atom("_NET_WM_STATE"), Xatom.ATOM)
-        return {d.get_atom_name(atom) for atom in (prop.value if prop else [])}
-
     def _check_compositing(self):
         d = self.display
         composites = d.get_selection_owner(d.intern_atom("_NET_WM_CM_S0")) != X.NONE

@@ -1,9 +1,10 @@
 # SPDX-FileCopyrightText: 2026 Ostrelka
 # SPDX-License-Identifier: MIT
 """Linux Mint's desktops on X11: Cinnamon, and MATE with marco compositing and not, each with
-its own panels. The window-manager checks, and what these desktops add: no task-bar button or
-pager cell of the program's own, and the screen as it was at start where a panel shows
-through or lies beneath the window."""
+its own panels. The window-manager checks, with the panels as they were at start (no button
+or pager cell of the program's own where they show through) except where the desktop hides
+one under a full-screen window; and the menu, colour and size, the chooser, the exit command
+and the close request."""
 
 import checks
 import test_window_manager
@@ -19,9 +20,8 @@ class MintDesktop(test_window_manager.WindowManager):
         cls.session = MintSession(cls.mode, cls.artifacts).start()
 
     def expected_start(self):
-        """The screen the program must show at start: the desktop as it was, except where
-        the desktop itself hides a panel under a full-screen window, which shows the
-        wallpaper there."""
+        """The desktop as it was, except where the desktop itself hides a panel under a
+        full-screen window: the wallpaper shows there."""
         s = self.session
         rows = s.panel_rows()
         if not rows:
@@ -45,26 +45,8 @@ class MintDesktop(test_window_manager.WindowManager):
             box = (left, top, left + width - 1, top + height - 1)
         return before, shot, box
 
-    def test_window_covers_screen_and_panel_without_decoration(self):
-        # The base check compares with the background, which on Cinnamon holds the panel.
-        start = self.launch()
-        s = self.session
-        s.save(start, "start")
-        checks.assert_start_shows(self, start, self.expected_start())
-        self.assertEqual(s.root_geometry(self.app.window), (0, 0, s.width, s.height))
-        extents = s.cardinal_property(self.app.window, "_NET_FRAME_EXTENTS")
-        if extents is not None:
-            self.assertEqual(extents, [0, 0, 0, 0], "the window manager added a frame")
-
-    def test_no_task_bar_button_or_pager_cell_of_its_own(self):
-        self.launch()
-        states = self.session.window_states(self.app.window)
-        for state in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
-                      "_NET_WM_STATE_FULLSCREEN"):
-            self.assertIn(state, states, "the window manager keeps the window's states")
-
     def test_menu_at_pointer_and_escape_restores(self):
-        self.launch()
+        self.session.save(self.launch(), "start")
         checks.check_menu_at_pointer(self)
 
     def test_colour_and_size_commands(self):
