@@ -242,6 +242,9 @@ void TForm1::resizeEvent(QResizeEvent *)
 // another monitor when its own goes away.
 void TForm1::showEvent(QShowEvent *)
 {
+    // Left out of task bars, a new window is not given the keyboard by some window managers,
+    // openbox among them: the program's one window asks for it.
+    activateWindow();
     connect(windowHandle(), &QWindow::screenChanged, this, &TForm1::followScreen,
             Qt::UniqueConnection);
     followScreen();
