@@ -8,6 +8,7 @@
 #include "colorchooser.h"
 #include "coverwatch.h"
 #include "devicepixels.h"
+#include "display.h"
 #include "formdescription.h"
 #include "imagelist.h"
 #include "pen.h"
@@ -242,9 +243,11 @@ void TForm1::resizeEvent(QResizeEvent *)
 // another monitor when its own goes away.
 void TForm1::showEvent(QShowEvent *)
 {
-    // Left out of task bars, a new window is not given the keyboard by some window managers,
-    // openbox among them: the program's one window asks for it.
-    activateWindow();
+    // Left out of task bars, a new window is not given the keyboard by some X11 window
+    // managers, openbox among them: the program's one window asks for it. On Wayland the
+    // compositor gives it and the window is in the task lists as any other.
+    if (!onWayland())
+        activateWindow();
     connect(windowHandle(), &QWindow::screenChanged, this, &TForm1::followScreen,
             Qt::UniqueConnection);
     followScreen();
