@@ -8,11 +8,13 @@
 #include "colorchooser.h"
 #include "coverwatch.h"
 #include "devicepixels.h"
+#include "display.h"
 #include "formdescription.h"
 #include "imagelist.h"
 #include "pen.h"
 #include "placement.h"
 #include "popupmenu.h"
+#include "tasklists.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -96,6 +98,7 @@ void TForm1::FormCreate()
     prepareBackground(*this);
     setWindowFlag(Qt::FramelessWindowHint);
     coverMonitor();
+    leaveOutOfTaskLists(*this);
     LineColor = clRed;
 }
 
@@ -119,6 +122,7 @@ void TForm1::coverMonitor()
 // What Qt showed at its own ratio goes: its surface is cleared once more.
 void TForm1::followScale()
 {
+    m_cut = {};
     m_canvas = fittedCanvas(m_canvas, size(), m_view->ratio());
     update();
 }
@@ -228,16 +232,22 @@ QPaintEngine *TForm1::paintEngine() const
 
 void TForm1::paintEvent(QPaintEvent *event) { m_view->exposed(event->region()); }
 
-// A monitor that changes size keeps what was drawn where it still exists.
+// A monitor that changes size keeps what was drawn where it still exists, and a window that
+// passes through a smaller size keeps the picture of its monitor.
 void TForm1::resizeEvent(QResizeEvent *)
 {
-    m_canvas = fittedCanvas(m_canvas, size(), m_view->ratio());
+    m_canvas = resizedCanvas(m_canvas, m_cut, size(), m_view->ratio());
 }
 
 // Once shown, the window stays on its monitor through changes of resolution, and moves to
 // another monitor when its own goes away.
 void TForm1::showEvent(QShowEvent *)
 {
+    // Left out of task bars, a new window is not given the keyboard by some X11 window
+    // managers, openbox among them: the program's one window asks for it. On Wayland the
+    // compositor gives it and the window is in the task lists as any other.
+    if (!onWayland())
+        activateWindow();
     connect(windowHandle(), &QWindow::screenChanged, this, &TForm1::followScreen,
             Qt::UniqueConnection);
     followScreen();
@@ -256,6 +266,7 @@ void TForm1::followScreen()
     // What the monitor now shows beyond the old picture lies beneath the window, so it is
     // taken before the window grows over it.
     m_canvas = fittedCanvas(m_canvas, backgroundPicture(*this, *monitor));
+    m_cut = {};
     setGeometry(monitor->geometry());
 }
 

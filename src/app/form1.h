@@ -77,6 +77,8 @@ private:
     void followScale();
 
     QImage m_canvas;
+    // What a smaller size of the window cut off its canvas, until the window grows over it.
+    QImage m_cut;
     // Qt's painter until the window is on its monitor, which tells the way that suits it.
     std::unique_ptr<CanvasView> m_view = std::make_unique<ToolkitCanvasView>(*this, m_canvas);
     TouchStroke m_touch;

@@ -87,6 +87,18 @@ QImage laidOver(QImage base, const QImage &canvas)
 
 QSize devicePixels(const QSize &size, qreal ratio) { return deviceSize(size, ratio); }
 
+// image cut or grown to pixels, with its pixels where they still fit and its ratio: what it
+// gains is black if it is opaque, else transparent.
+QImage ofDeviceSize(const QImage &image, const QSize &pixels)
+{
+    if (image.size() == pixels)
+        return image;
+    QImage fitted(pixels, image.format());
+    fitted.fill(image.format() == QImage::Format_RGB32 ? Qt::black : Qt::transparent);
+    fitted.setDevicePixelRatio(image.devicePixelRatio());
+    return laidOver(std::move(fitted), image);
+}
+
 #ifdef TIRVANE_HAVE_X11
 bool x11CompositingActive(Display *display)
 {
@@ -217,12 +229,32 @@ QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio)
     const QSize pixels = devicePixels(size, ratio);
     if (canvas.size() == pixels && canvas.devicePixelRatio() == ratio)
         return canvas;
-    const QImage::Format format
-        = canvas.isNull() ? QImage::Format_ARGB32_Premultiplied : canvas.format();
-    QImage fitted(pixels, format);
-    fitted.fill(format == QImage::Format_RGB32 ? Qt::black : Qt::transparent);
-    fitted.setDevicePixelRatio(ratio);
-    return canvas.isNull() ? fitted : laidOver(std::move(fitted), canvas);
+    if (canvas.isNull()) {
+        QImage blank(pixels, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        blank.setDevicePixelRatio(ratio);
+        return blank;
+    }
+    QImage same = canvas;
+    same.setDevicePixelRatio(ratio);
+    return ofDeviceSize(same, pixels);
+}
+
+QImage resizedCanvas(const QImage &canvas, QImage &cut, const QSize &size, qreal ratio)
+{
+    if (canvas.isNull() || canvas.devicePixelRatio() != ratio) {
+        cut = {};
+        return fittedCanvas(canvas, size, ratio);
+    }
+    const QSize pixels = devicePixels(size, ratio);
+    if (canvas.size() == pixels)
+        return canvas;
+    // All the window has held since the last new picture, the canvas over the rest.
+    QImage kept = canvas;
+    if (!cut.isNull() && cut.size() != canvas.size())
+        kept = laidOver(ofDeviceSize(cut, canvas.size().expandedTo(cut.size())), canvas);
+    cut = pixels.expandedTo(kept.size()) == pixels ? QImage() : kept;
+    return ofDeviceSize(kept, pixels);
 }
 
 QImage fittedCanvas(const QImage &canvas, const QImage &beneath)

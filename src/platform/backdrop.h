@@ -36,6 +36,13 @@ QImage backgroundPicture(const QWidget &window, QScreen &screen);
 // canvas resized to size at ratio, keeping its pixels where they still fit.
 QImage fittedCanvas(const QImage &canvas, const QSize &size, qreal ratio);
 
+// canvas fitted to size at ratio, as the window's resize asks, without losing what a smaller
+// size cut off: a window manager may pass the window through its work area on the way to
+// covering the monitor, as marco does, and the picture cut off then still lies beneath the
+// window when it grows again. cut holds what lay beyond the window until it has grown back
+// over all of it; a new ratio makes it stale.
+QImage resizedCanvas(const QImage &canvas, QImage &cut, const QSize &size, qreal ratio);
+
 // canvas laid over beneath, pixel for pixel from the top-left corner: the picture of a monitor
 // that changed size, keeping what was drawn where it still exists.
 QImage fittedCanvas(const QImage &canvas, const QImage &beneath);

@@ -41,10 +41,14 @@ def icon_entries(values):
 
 class WindowManager(TirvaneCase):
 
+    def expected_start(self):
+        """The screen the program must show once started: the desktop as it was."""
+        return self.session.background
+
     def test_window_covers_screen_and_panel_without_decoration(self):
         start = self.launch()
         s = self.session
-        checks.assert_start_shows(self, start, s.background)
+        checks.assert_start_shows(self, start, self.expected_start())
         window = self.app.window
         self.assertEqual(s.root_geometry(window), (0, 0, WIDTH, HEIGHT),
                          "the client area must cover the whole screen, panel included")
@@ -76,6 +80,17 @@ class WindowManager(TirvaneCase):
         self.assertIn((width, height), icons, f"no {width}x{height} icon in {list(icons)}")
         self.assertEqual(list(icons[(width, height)]), expected,
                          "the window's icon is not the drawn one, pixel for pixel")
+
+    def test_left_out_of_task_bars_and_pagers(self):
+        # What the window manager keeps of the window's request, which task lists and
+        # pagers read; where a panel shows through, the start check sees it unchanged too.
+        self.launch()
+        d = self.session.display
+        prop = self.app.window.get_full_property(d.intern_atom("_NET_WM_STATE"), Xatom.ATOM)
+        states = {d.get_atom_name(atom) for atom in (prop.value if prop else [])}
+        for state in ("_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER",
+                      "_NET_WM_STATE_FULLSCREEN"):
+            self.assertIn(state, states, "the window manager should keep the window's states")
 
     def test_every_report_stamps_one_square_over_panel(self):
         # The lower rows lie on the panel: squares there show the window is above it and
