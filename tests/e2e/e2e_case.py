@@ -74,10 +74,15 @@ class TirvaneCase(unittest.TestCase):
                             f"the keyboard never reached the program's window "
                             f"({s.describe_keyboard()})")
 
-    def _finish_app(self, app):
+    def _finish_app(self, app, others=()):
+        """End `app` and check its log; `others` are programs of the same test that are
+        ended after it, by cleanups of their own."""
         app.stop()
-        # The next test's start shot must not catch this window on its way out.
-        self.session.wait_for(lambda shot: shot == self.session.background)
+        # The next test's start shot must not catch this window on its way out. While another
+        # program of this test still covers the screen the desktop cannot show: the cleanup
+        # that ends the last of them waits for it.
+        if not any(other.proc.poll() is None for other in others):
+            self.session.wait_for(lambda shot: shot == self.session.background)
         report = app.sanitizer_report()
         if report:
             self.fail(f"the sanitizer reported a fault in the program (log {app.log_path}):\n"

@@ -20,7 +20,7 @@ class Copies(TirvaneCase):
         self.expect_changes(start, self.squares((10, 20)), "square drawn by the first copy")
 
         second = App(s, self.binary, os.path.join(s.scratch, "tirvane-second.log"))
-        self.addCleanup(self._finish_app, second)
+        self.addCleanup(self._finish_app, second, [first])
         second.wait_mapped()
         # Without a window manager the focus stays with the first copy, which took it; the
         # second copy's menu takes the keys by grabbing the keyboard.

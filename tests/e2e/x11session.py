@@ -225,6 +225,10 @@ class Session(PrivateSession):
                 if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
                     time.sleep(0.02)
                     continue
+                # Two servers started on one number at once both see it free; the one whose
+                # process id the lock holds has it, and the other is on its way out.
+                if self._lock_holder(number) != proc.pid:
+                    break
                 try:
                     self.display = xdisplay.Display(f":{number}")
                     self.number = number
@@ -236,6 +240,15 @@ class Session(PrivateSession):
                 proc.terminate()
                 proc.wait()
         raise RuntimeError("no free X display number found")
+
+    @staticmethod
+    def _lock_holder(number):
+        """The process id in the lock file of display `number`, or None."""
+        try:
+            with open(f"/tmp/.X{number}-lock") as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            return None
 
     def _make_homes(self):
         private = self.private
