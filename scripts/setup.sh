@@ -17,13 +17,16 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wa
        qt6-translations-l10n)
 # Linux Mint's desktops: Cinnamon, and MATE's marco and mate-panel; marco will not start
 # without the mouse settings' schema, which comes with MATE's settings daemon's common files.
+# mpv is the full-screen presentation the window is drawn over; dbus-x11 is on most desktops,
+# and lets the toolkit start a session bus of its own where none is set.
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
        imagemagick python3 python3-xlib strace gdb desktop-file-utils appstream
        binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev lintian reuse
        mandoc groff-base locales ibus ibus-mozc
        gnome-shell python3-gi gir1.2-gdkpixbuf-2.0
        kwin-wayland kwin-x11 kwin-style-breeze dbus-bin plasma-wayland-protocols
-       cinnamon marco mate-panel mate-settings-daemon-common libglib2.0-bin)
+       cinnamon marco mate-panel mate-settings-daemon-common libglib2.0-bin
+       mpv dbus-x11)
 
 # The Wayland half runs on a headless sway (swaybg for its wallpaper, grim for its screen
 # copies) and builds its pointer and its floor client with wayland-scanner; every program of
