@@ -7,6 +7,7 @@
 #include "commandlinereply.h"
 #include "display.h"
 #include "form1.h"
+#include "sessionbus.h"
 #include "toolkittranslation.h"
 
 #include <QApplication>
@@ -200,6 +201,7 @@ int runApplication(int &argc, char **argv)
         std::fprintf(stderr, "tirvane: %s\n", qPrintable(missing));
         return 1;
     }
+    keepFromStartingSessionBus();
     StartUpEnvironment startUp;
     QApplication app(argc, argv);
     startUp.restore();
