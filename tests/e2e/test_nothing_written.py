@@ -1,22 +1,28 @@
 # SPDX-FileCopyrightText: 2026 Ostrelka
 # SPDX-License-Identifier: MIT
 
-"""A whole run writes nothing: not in the user's folders, not in /tmp, not anywhere.
+"""A whole run writes nothing and leaves nothing running: not in the user's folders, not in
+/tmp, not anywhere.
 
 Each test runs everything the program offers with real input: a stroke, every colour and size
 from the menu, the colour chooser confirmed and cancelled, and the exit command. The program
 runs under strace, so that a file made anywhere, by the program or by a library inside it, is
 named in the failure; the user's folders are compared entry by entry, with sizes, times and
-contents, before and after.
+contents, before and after. Every process the program starts inherits a mark in its
+environment: once the program has ended, none may still run, however it was started (a daemon
+that forks away from the program keeps the mark).
 """
 
 import os
 import re
 import shutil
+import signal
+import subprocess
 import tempfile
+import uuid
 
 from e2e_case import TirvaneCase, main
-from screens import tree_digest, WAIT
+from screens import poll, tree_digest, WAIT
 
 # Another program's colour-dialog store with custom colours, and settings of another program.
 QT_PROJECT_CONF = "[Qt]\n" + "".join(
@@ -61,6 +67,31 @@ def writes_in(trace, cwd):
     return found
 
 
+def marked_processes(mark):
+    """{pid: command line} of the running processes whose environment holds `mark`."""
+    found = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if mark.encode() not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                found[int(entry)] = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+        except OSError:
+            continue  # gone meanwhile, or not ours to read
+    return found
+
+
+def stop_marked(mark):
+    for pid in marked_processes(mark):
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+
+
 def top_level(folder):
     try:
         return set(os.listdir(folder))
@@ -73,6 +104,9 @@ class NothingWritten(TirvaneCase):
     def setUp(self):
         self.scratch = tempfile.mkdtemp(prefix="tirvane-nothing-written-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
+        self.mark = f"TIRVANE_E2E_RUN={uuid.uuid4().hex}"
+        # Whatever the program left running goes when the test ends, failed or not.
+        self.addCleanup(stop_marked, self.mark)
 
     def env_with(self, **changes):
         env = dict(self.session.app_env)
@@ -85,6 +119,8 @@ class NothingWritten(TirvaneCase):
         # other end-to-end tests check the program for leaks.
         if "ASAN_OPTIONS" in env:
             env["ASAN_OPTIONS"] += ":detect_leaks=0"
+        name, value = self.mark.split("=")
+        env[name] = value
         return env
 
     def plant(self, env):
@@ -102,11 +138,14 @@ class NothingWritten(TirvaneCase):
                  "XDG_RUNTIME_DIR", "TMPDIR"]
         return {name: env[name] for name in names if name in env}
 
-    def full_run(self, env):
-        """Everything the program offers, ending with the exit command; returns the trace."""
+    def full_run(self, env, while_running=None):
+        """Everything the program offers, ending with the exit command; returns the trace.
+        `while_running` checks the program once its window is up."""
         trace = os.path.join(self.scratch, "strace.log")
         wrapper = ["strace", "-f", "-qq", "-o", trace, "-e", f"trace={WRITING_CALLS}"]
         self.launch(env=env, wrapper=wrapper)
+        if while_running:
+            while_running()
         s = self.session
         before = self.stable()
         s.xdo("mousemove 100 100", "mousedown 1", "mousemove 140 110", "mousemove 180 120",
@@ -121,7 +160,15 @@ class NothingWritten(TirvaneCase):
             s.xdo(f"key {answer}")
             self.assert_screen(before, f"screen after the colour chooser closed with {answer}")
         self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
+        code = self.app.wait_exit(WAIT)
+        # A process the program started may take a moment to end after it; one that stays is
+        # left behind.
+        left = poll(lambda: not marked_processes(self.mark), WAIT) or marked_processes(self.mark)
+        if left is not True:
+            self.fail(f"processes still run {WAIT} s after the program "
+                      f"{'ended' if code is not None else 'was told to end'}:\n  "
+                      + "\n  ".join(f"{pid}: {command}" for pid, command in left.items()))
+        self.assertEqual(code, 0, "the exit command should give code 0")
         return trace
 
     def check_nothing_written(self, env, folders_before, tmp_before, trace):
@@ -148,15 +195,78 @@ class NothingWritten(TirvaneCase):
         if problems:
             self.fail("the program wrote to the file system:\n  " + "\n  ".join(problems))
 
-    def run_and_check(self, env):
+    def run_and_check(self, env, while_running=None):
         self.plant(env)
         folders_before = {name: tree_digest(path) for name, path in self.folders(env).items()}
         tmp_before = top_level("/tmp")
-        trace = self.full_run(env)
+        trace = self.full_run(env, while_running)
         self.check_nothing_written(env, folders_before, tmp_before, trace)
+
+    # ----- a session bus of the test's own, as a desktop has ----------------------------
+    def bus_call(self, address, *call, check=True):
+        """The words of the reply to a call on the bus at `address`; None for an error reply
+        where `check` is off."""
+        done = subprocess.run(["dbus-send", f"--bus={address}", "--print-reply=literal",
+                               *call], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=WAIT, env=self.session.helper_env)
+        if done.returncode != 0 and not check:
+            return None
+        self.assertEqual(done.returncode, 0, f"dbus-send {call}: {done.stdout.decode()}")
+        return done.stdout.decode().split()
+
+    def start_session_bus(self):
+        """Start a session bus with a screen reader switched on; return its address."""
+        path = os.path.join(self.scratch, "bus")
+        address = f"unix:path={path}"
+        # The bus starts the accessibility bus launcher and its own bus daemon on demand,
+        # with the bus's environment: its mark ends them all with the test.
+        bus_mark = f"TIRVANE_E2E_BUS={uuid.uuid4().hex}"
+        env = dict(self.session.helper_env)
+        env.update([bus_mark.split("=")])
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--address={address}"],
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_marked, bus_mark)
+        self.addCleanup(bus.wait)
+        self.addCleanup(bus.terminate)
+        self.assertTrue(poll(lambda: os.path.exists(path), WAIT), "the session bus never started")
+        # What a screen reader sets as it starts, and what the toolkit asks before it offers
+        # the window to it.
+        self.bus_call(address, "--dest=org.a11y.Bus", "/org/a11y/bus",
+                      "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status",
+                      "string:ScreenReaderEnabled", "variant:boolean:true")
+        return address
+
+    def connection_pids(self, address):
+        pids = set()
+        for name in self.bus_call(address, "--dest=org.freedesktop.DBus",
+                                  "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"):
+            if name.startswith(":"):
+                # A connection may end between the two calls, the asking one's own among them.
+                reply = self.bus_call(address, "--dest=org.freedesktop.DBus",
+                                      "/org/freedesktop/DBus",
+                                      "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                      f"string:{name}", check=False)
+                if reply:
+                    pids.add(int(reply[-1]))
+        return pids
+
+    def check_offered_to_screen_reader(self, session_bus):
+        """The program's window is on the accessibility bus, where a screen reader finds it."""
+        reply = self.bus_call(session_bus, "--dest=org.a11y.Bus", "/org/a11y/bus",
+                              "org.a11y.Bus.GetAddress")
+        accessibility_bus = reply[0]
+        pid = self.app.pid
+        self.assertTrue(poll(lambda: pid in self.connection_pids(accessibility_bus), WAIT, 0.1),
+                        f"the program (pid {pid}) never joined the accessibility bus "
+                        f"{accessibility_bus}")
 
     def test_full_run_leaves_every_folder_as_it_was(self):
         self.run_and_check(self.env_with())
+
+    def test_with_session_bus_nothing_left_and_screen_reader_reaches_it(self):
+        bus = self.start_session_bus()
+        self.run_and_check(self.env_with(DBUS_SESSION_BUS_ADDRESS=bus),
+                           lambda: self.check_offered_to_screen_reader(bus))
 
     def test_without_runtime_folder_nothing_is_created(self):
         # With XDG_RUNTIME_DIR unset the toolkit would make up runtime-<user> in the temporary
