@@ -25,6 +25,13 @@
 #include <xcb/xcb.h>
 #endif
 
+#ifdef TIRVANE_HAVE_TOOLKIT_WAYLAND_DISPLAY
+#include <qpa/qplatformnativeinterface.h>
+#include <wayland-client-core.h>
+
+#include <cerrno>
+#endif
+
 namespace tirvane {
 
 namespace {
@@ -180,14 +187,15 @@ QString platformProblem(const QString &name, const QStringList &installed,
     return {};
 }
 
-#ifdef TIRVANE_HAVE_X11
-xcb_connection_t *watchedConnection = nullptr;
+// The line the program ends with once its display has gone, and the test for it, set as the
+// window system is known.
+QByteArray lostDisplayLine;
+bool (*displayLost)() = nullptr;
 QtMessageHandler toolkitMessages = nullptr;
 
 [[noreturn]] void reportLostDisplay()
 {
-    std::fprintf(stderr, "tirvane: lost display %s: the X server went away\n",
-                 shownDisplay.constData());
+    std::fputs(lostDisplayLine.constData(), stderr);
     std::fflush(stderr);
     // Nothing can be shown or saved any more, and tearing down would talk to the dead server.
     std::_Exit(1);
@@ -197,12 +205,65 @@ QtMessageHandler toolkitMessages = nullptr;
 // says then is replaced by our line.
 void onToolkitMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (watchedConnection && xcb_connection_has_error(watchedConnection))
+    if (displayLost && displayLost())
         reportLostDisplay();
     toolkitMessages(type, context, text);
 }
 
+void watchToolkitMessages(bool (*lost)(), const QByteArray &line)
+{
+    displayLost = lost;
+    lostDisplayLine = line;
+    toolkitMessages = qInstallMessageHandler(onToolkitMessage);
+}
+
+#ifdef TIRVANE_HAVE_X11
+xcb_connection_t *watchedConnection = nullptr;
+
+bool xServerLost() { return xcb_connection_has_error(watchedConnection) != 0; }
+
 int onXlibConnectionLost(Display *) { reportLostDisplay(); }
+
+bool watchXServer()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    watchedConnection = x11->connection();
+    if (shownDisplay.isEmpty())
+        shownDisplay = qgetenv("DISPLAY");
+    watchToolkitMessages(xServerLost,
+                         "tirvane: lost display " + shownDisplay + ": the X server went away\n");
+    XSetIOErrorHandler(onXlibConnectionLost);
+    return true;
+}
+#endif
+
+#ifdef TIRVANE_HAVE_TOOLKIT_WAYLAND_DISPLAY
+wl_display *watchedCompositor = nullptr;
+
+// A compositor that has gone leaves a broken pipe or a reset connection; any other error, a
+// protocol error among them, is the toolkit's to report.
+bool compositorLost()
+{
+    const int error = wl_display_get_error(watchedCompositor);
+    return error == EPIPE || error == ECONNRESET;
+}
+
+void watchCompositor()
+{
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    watchedCompositor = native ? static_cast<wl_display *>(
+                            native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")))
+                               : nullptr;
+    if (!watchedCompositor)
+        return;
+    const QByteArray name = qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
+        ? qgetenv("WAYLAND_DISPLAY")
+        : QByteArrayLiteral("wayland-0");
+    watchToolkitMessages(compositorLost,
+                         "tirvane: lost display " + name + ": the Wayland compositor went away\n");
+}
 #endif
 
 } // namespace
@@ -226,14 +287,12 @@ bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1Stri
 void endOnLostDisplay()
 {
 #ifdef TIRVANE_HAVE_X11
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
+    if (watchXServer())
         return;
-    watchedConnection = x11->connection();
-    if (shownDisplay.isEmpty())
-        shownDisplay = qgetenv("DISPLAY");
-    toolkitMessages = qInstallMessageHandler(onToolkitMessage);
-    XSetIOErrorHandler(onXlibConnectionLost);
+#endif
+#ifdef TIRVANE_HAVE_TOOLKIT_WAYLAND_DISPLAY
+    if (onWayland())
+        watchCompositor();
 #endif
 }
 

@@ -15,8 +15,8 @@ QString missingDisplay(int argc, char **argv);
 // Whether the toolkit talks to a Wayland compositor.
 bool onWayland();
 
-// Makes a broken connection to the X server end the program at once with one line of its
-// own, in place of the toolkit's and Xlib's messages.
+// Makes a broken connection to the X server or the Wayland compositor end the program at once
+// with one line of its own, in place of the toolkit's and Xlib's messages.
 void endOnLostDisplay();
 
 } // namespace tirvane

@@ -4,12 +4,13 @@
 """Natively on Wayland (headless sway): the overlay, drawing, the menu, the chooser, closing."""
 
 import os
+import time
 
 import checks
 from e2e_case import rows, TirvaneCase, main
 from waylandproxy import GlobalHidingProxy
 from waylandsession import WaylandSession
-from screens import HEIGHT, poll, WAIT, WIDTH, zigzag
+from screens import HEIGHT, poll, RED, WAIT, WIDTH, zigzag
 from x11session import App
 
 
@@ -162,6 +163,44 @@ class RefusedFullScreen(TirvaneCase):
             lines = f.read().splitlines()
         self.assertEqual(len(lines), 1, f"one line on standard error, not {lines}")
         self.assertRegex(lines[0], r"^tirvane: .*cover")
+
+
+class CompositorGone(TirvaneCase):
+    """The compositor dies under the program; each test kills it, so each has a session."""
+
+    @classmethod
+    def setUpClass(cls):
+        pass
+
+    @classmethod
+    def tearDownClass(cls):
+        pass
+
+    def test_compositor_killed_mid_drag(self):
+        session = WaylandSession(self.mode, self.artifacts).start()
+        self.addCleanup(session.stop)
+        app = App(session, self.binary, os.path.join(session.scratch, "tirvane-lost.log"))
+        self.addCleanup(app.stop)
+        app.wait_mapped()
+        self.assertTrue(poll(lambda: (session.viewable_window_of(app.pid) or {})
+                             .get("focused"), WAIT), "the window never took the keyboard")
+        session.wait_stable()
+        # The button stays down: the compositor dies in the middle of the stroke.
+        session.xdo("mousemove 100 100", "mousedown 1", "mousemove 110 100", "mousemove 120 100")
+        self.assertIsNotNone(session.wait_for(lambda shot: shot.pixel(120, 100) == RED),
+                             "the drag never drew")
+        sway = session.procs[0]
+        killed = time.monotonic()
+        sway.kill()
+        code = app.wait_exit(WAIT)
+        elapsed = time.monotonic() - killed
+        print(f"\n  program ended {elapsed * 1000:.0f} ms after the compositor died", end=" ")
+        self.assertIsNotNone(code, f"the program still runs {WAIT} s after its compositor died")
+        self.assertEqual(code, 1, "the program should fail with status 1, not a signal")
+        with open(app.log_path, errors="replace") as log:
+            lines = log.read().splitlines()
+        self.assertEqual(lines, [f"tirvane: lost display {session.wayland_display}: "
+                                 "the Wayland compositor went away"])
 
 
 if __name__ == "__main__":
