@@ -74,6 +74,12 @@ class InputMethodSession:
         if not poll(lambda: os.path.isdir(bus) and os.listdir(bus), WAIT, 0.05):
             self.stop()
             raise AssertionError(f"ibus-daemon wrote no bus address; log {self.log_path}")
+        # Mozc's engine started before any field has ever had ibus's attention stays in direct
+        # input for good (13 fresh fields in a row typed "ka" as it is): a field is served
+        # with the keyboard engine first, as on a desktop where ibus starts with the session,
+        # so that every test finds ibus in the same state whichever runs first.
+        self.set_engine("xkb:us::eng")
+        self.probe("ka", "start")
 
     def ibus(self, *args):
         return subprocess.run(self.drop + ["ibus", *args], env=self.env, capture_output=True,
