@@ -121,10 +121,12 @@ class WindowManager(TirvaneCase):
     def test_alt_f4_ends_program(self):
         self.launch()
         self.assertTrue(self.session.wait_window_manager_active(self.app.window),
-                        "the window manager never made the program's window the active one")
+                        "the window manager never made the program's window the active one "
+                        f"with the keyboard in it ({self.session.describe_keyboard()})")
         self.session.xdo("mousemove 640 400", "key alt+F4")
         code = self.app.wait_exit(WAIT)
-        self.assertEqual(code, 0, "Alt+F4 should end the program with code 0")
+        self.assertEqual(code, 0, "Alt+F4 should end the program with code 0 "
+                                  f"({self.session.describe_keyboard()})")
         self.assert_screen(self.session.background, "screen after Alt+F4")
 
 

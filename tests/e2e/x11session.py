@@ -485,16 +485,19 @@ class Session(PrivateSession):
         return poll(holder, timeout, 0.02)
 
     def wait_window_manager_active(self, window, timeout=WAIT):
-        """Wait until the window manager names `window` its active window; return whether it
-        does. Its own key bindings, Alt+F4 among them, act on the window it names, which it
-        may learn of after the X input focus has already moved."""
+        """Wait until the window manager names `window` its active window while the X input
+        focus is in it, both at once; return whether they are. The window manager's own key
+        bindings, Alt+F4 among them, act on the window it names, which it may learn of after
+        the X input focus has moved, and it may still be moving the focus after naming one."""
         atom = self.display.intern_atom("_NET_ACTIVE_WINDOW")
         root = self.display.screen().root
+        target = self.toplevel_of(window)
 
         def active():
             prop = root.get_full_property(atom, Xatom.WINDOW)
-            return bool(prop) and len(prop.value) > 0 and prop.value[0] == window.id
-        return bool(poll(active, timeout, 0.02))
+            return bool(prop) and len(prop.value) > 0 and prop.value[0] == window.id \
+                and self.keyboard_toplevel() == target
+        return bool(target) and bool(poll(active, timeout, 0.02))
 
     def describe_keyboard(self):
         focus = self.display.get_input_focus().focus
