@@ -7,6 +7,7 @@
 #include "commandlinereply.h"
 #include "display.h"
 #include "form1.h"
+#include "fullscreenreturn.h"
 #include "toolkittranslation.h"
 
 #include <QApplication>
@@ -208,11 +209,16 @@ int runApplication(int &argc, char **argv)
     endOnLostDisplay();
     int status = 0;
     {
-        TForm1 form;
-        Form1 = &form;
-        showFirstWindow(form);
-        status = QApplication::exec();
-        Form1 = nullptr;
+        // Before the window shows and takes full screen from a presentation beneath it.
+        FullScreenReturn fullScreenReturn;
+        {
+            TForm1 form;
+            Form1 = &form;
+            showFirstWindow(form);
+            status = QApplication::exec();
+            Form1 = nullptr;
+        }
+        fullScreenReturn.giveBack();
     }
     if (onWayland())
         endWithoutToolkitTeardown(status);
