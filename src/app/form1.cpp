@@ -274,6 +274,11 @@ void TForm1::ActColorExecute()
 {
     if (ColorDialog1->execute())
         LineColor = fromRgb(ColorDialog1->color().rgb());
+    // As the chooser goes, openbox hands the keyboard to the last window in the task lists
+    // that had it, such as a full-screen presentation beneath, and raises that over this
+    // one: the window asks for the keyboard back, as it did when first shown.
+    if (!onWayland())
+        activateWindow();
 }
 
 void TForm1::ActCloseExecute() { close(); }

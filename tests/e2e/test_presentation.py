@@ -159,10 +159,38 @@ class Presenter(TirvaneCase):
         self.addCleanup(self.presentation.stop)
         self.assertTrue(poll(lambda: self.presentation.property("fullscreen") is True, WAIT),
                         f"mpv never went full screen (log {self.presentation.log_path})")
+        self.wait_presentation_in_front()
         # Playing full screen: the bars fill the bottom edge and the picture moves.
         first = s.wait_for(lambda shot: self.shows_pattern(shot))
         self.assertIsNotNone(first, "the presentation never showed")
         self.assertIsNotNone(s.wait_for(lambda shot: shot != first), "the presentation is still")
+
+    def wait_presentation_in_front(self):
+        """Wait until the desktop has made the presentation full screen and handed it the
+        keyboard, as it is when a presenter starts the program: a window manager that does
+        so later would raise it over the program's window."""
+        s = self.session
+        pid = self.presentation.proc.pid
+        if hasattr(s, "wait_keyboard"):  # X11
+            window = poll(lambda: s.viewable_window_of(pid), WAIT)
+            self.assertTrue(window, "the presentation never showed a window")
+            self.assertTrue(poll(lambda: s.root_geometry(window) == (0, 0, WIDTH, HEIGHT), WAIT),
+                            "the presentation never covered the screen")
+            self.assertTrue(s.wait_keyboard(window), "the presentation never took the keyboard")
+            if s.window_manager:
+                self.assertTrue(s.wait_window_manager_active(window),
+                                "the window manager never made the presentation active")
+            return
+        if hasattr(s, "views"):
+            def in_front():
+                view = s.viewable_window_of(pid) or {}
+                return view.get("fullscreen_mode") == 1 and view.get("focused")
+        else:  # GNOME on Wayland names windows by class only
+            def in_front():
+                return any(w.get("wm-class") == "mpv" and w.get("has-focus")
+                           and w.get("width") == WIDTH and w.get("height") == HEIGHT
+                           for w in s._windows().values())
+        self.assertTrue(poll(in_front, WAIT), "the presentation never went full screen in front")
 
     def shows_pattern(self, shot):
         colours = bar_colours(shot)
