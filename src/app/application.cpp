@@ -69,6 +69,11 @@ public:
             set("QT_XCB_NO_MITSHM", "1");
     }
     ~StartUpEnvironment() { restore(); }
+
+    // The toolkit starts on X11 through Xwayland, where the window covers its monitor better
+    // there (see coversBetterThroughXwayland); what the program starts later gets the user's
+    // own setting back.
+    void useXwayland() { set("QT_QPA_PLATFORM", "xcb"); }
     StartUpEnvironment(const StartUpEnvironment &) = delete;
     StartUpEnvironment &operator=(const StartUpEnvironment &) = delete;
 
@@ -202,6 +207,8 @@ int runApplication(int &argc, char **argv)
         return 1;
     }
     StartUpEnvironment startUp;
+    if (coversBetterThroughXwayland(argc, argv))
+        startUp.useXwayland();
     QApplication app(argc, argv);
     startUp.restore();
     prepareApplication();

@@ -163,14 +163,6 @@ FullScreenReturn::FullScreenReturn()
 
 FullScreenReturn::~FullScreenReturn() = default;
 
-int FullScreenReturn::remembered() const
-{
-    if (!m_connection)
-        return 0;
-    return int(std::count_if(m_connection->toplevels.begin(), m_connection->toplevels.end(),
-                             [](const Toplevel &toplevel) { return toplevel.remembered; }));
-}
-
 void FullScreenReturn::giveBack()
 {
     if (!m_connection || !m_connection->manager)
@@ -200,7 +192,6 @@ struct FullScreenReturn::Connection { };
 
 FullScreenReturn::FullScreenReturn() = default;
 FullScreenReturn::~FullScreenReturn() = default;
-int FullScreenReturn::remembered() const { return 0; }
 void FullScreenReturn::giveBack() { }
 
 } // namespace tirvane

@@ -21,8 +21,6 @@ public:
     FullScreenReturn(const FullScreenReturn &) = delete;
     FullScreenReturn &operator=(const FullScreenReturn &) = delete;
 
-    // How many windows were full screen at the start: 0 where nothing can be known.
-    int remembered() const;
     // Asks full screen again for every remembered window that still exists and has lost it,
     // on the output it was on, and waits until the compositor has the requests.
     void giveBack();

@@ -29,6 +29,9 @@ BAR_SAMPLES = [(WIDTH * k // 6 + 40, HEIGHT - 40, WIDTH * (k + 1) // 6 - 40, HEI
 # Over the blue bar, where the pen's red cannot come from the pattern's own colours.
 STROKE = [(660 + 6 * i, 740) for i in range(20)]
 MENU_AT = (300, 200)
+# What GNOME's window list names the program's windows by: its application id on Wayland, its
+# class on X11.
+PROGRAM_CLASSES = ("org.ostrelka.Tirvane", "Tirvane", "tirvane")
 
 # Row: (session maker, mpv's video output and options, whether the presentation keeps moving
 # under the window, the window's rectangle).
@@ -58,12 +61,12 @@ def kwin_wayland_session(artifacts):
     return KWinWaylandSession("kde-wayland", artifacts).start()
 
 
-def gnome_session(kind):
+def gnome_session(kind, xwayland=False):
     def start(artifacts):
         import gnomesession
-        maker = {"x11": gnomesession.GnomeX11Session,
-                 "wayland": gnomesession.GnomeWaylandSession}[kind]
-        return maker(f"gnome_{kind}", artifacts).start()
+        if kind == "x11":
+            return gnomesession.GnomeX11Session("gnome_x11", artifacts).start()
+        return gnomesession.GnomeWaylandSession("gnome_wayland", artifacts, xwayland).start()
     return start
 
 
@@ -79,8 +82,12 @@ ROWS = {
     # sway shows black behind a see-through window: the window shows a picture.
     "sway": Row(sway_session, "wlshm", live=False),
     "kde-wayland": Row(kwin_wayland_session, "wlshm"),
-    # Maximised below the top bar, which stays in view.
-    "gnome-wayland": Row(gnome_session("wayland"), "wlshm", cover=(0, 32, WIDTH, HEIGHT - 32)),
+    # As GNOME runs, with Xwayland: the window is an X11 one, full screen, top bar hidden.
+    "gnome-wayland": Row(gnome_session("wayland", xwayland=True), "wlshm"),
+    # Without Xwayland the window is a Wayland one, maximised below the top bar, which stays
+    # in view over the presentation.
+    "gnome-wayland-no-x11": Row(gnome_session("wayland"), "wlshm",
+                                cover=(0, 32, WIDTH, HEIGHT - 32)),
 }
 
 
@@ -279,7 +286,7 @@ class Presenter(TirvaneCase):
         if not hasattr(self.session, "window_by_id"):
             return True  # X11: the presentation's window stays listed
         view = self.session.window_by_id(window) or {}
-        return view.get("pid") == self.app.pid or view.get("wm-class") == "org.ostrelka.Tirvane"
+        return view.get("pid") == self.app.pid or view.get("wm-class") in PROGRAM_CLASSES
 
     def give_keys(self, known, dialog, reference):
         """Wait until the colour chooser holds the keyboard, handing it over as a user would
@@ -296,7 +303,7 @@ class Presenter(TirvaneCase):
                 self.wait_menu((x + 8, y + 8, x + width - 8, y + height - 8), reference,
                                "the colour chooser")
                 checks.click_title_bar(s, dialog)
-            field = "has-focus" if self.mode == "gnome-wayland" else "focused"
+            field = "has-focus" if self.mode.startswith("gnome-wayland") else "focused"
             held = poll(lambda: (s.window_by_id(dialog) or {}).get(field), WAIT)
         if not held:
             where = s.describe_keyboard() if hasattr(s, "describe_keyboard") \
