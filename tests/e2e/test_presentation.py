@@ -288,6 +288,15 @@ class Presenter(TirvaneCase):
         view = self.session.window_by_id(window) or {}
         return view.get("pid") == self.app.pid or view.get("wm-class") in PROGRAM_CLASSES
 
+    def wait_program_keys(self):
+        s = self.session
+        if hasattr(s, "wait_keyboard"):  # X11
+            held = s.wait_keyboard(self.app.window)
+        else:
+            field = "has-focus" if self.mode.startswith("gnome-wayland") else "focused"
+            held = poll(lambda: (s.viewable_window_of(self.app.pid) or {}).get(field), WAIT)
+        self.assertTrue(held, "the program's window never took the keyboard")
+
     def give_keys(self, known, dialog, reference):
         """Wait until the colour chooser holds the keyboard, handing it over as a user would
         where the desktop does not."""
@@ -336,6 +345,11 @@ class Presenter(TirvaneCase):
             self.assertEqual(set(start.diff(stroke)), set(pen_squares(STROKE)),
                              "only the squares should change over the still picture")
         self.assert_moves("under the stroke")
+
+        # The stroke's press gives the window the keyboard where the desktop left it with the
+        # presentation (GNOME gives it only to windows started from the shell): the menu
+        # takes the keys only from a window that holds them.
+        self.wait_program_keys()
 
         # The menu at the pointer, and Escape.
         shot = self.menu_keys(["Escape"])
