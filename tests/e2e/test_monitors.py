@@ -19,12 +19,12 @@ import os
 import subprocess
 import threading
 
-from Xlib import X, display as xdisplay
-
 from e2e_case import rows, TirvaneCase, main
 from screens import poll, RED, Shot, square_pixels, WAIT
 from waylandsession import WaylandSession
 from x11session import App, Session
+# After x11session, which finds the interpreter that has Xlib.
+from Xlib import X, display as xdisplay
 
 MONITOR = (1280, 800)  # each monitor's size in its own pixels
 PRESENTATION = ["mpv", "--no-config", "--fs", "--no-audio", "--loop", "--no-osc",
@@ -85,7 +85,8 @@ class TwoMonitorsX11(Session):
             for (name, (x, y, _, _)), output in ((self.first, "screen"), (self.second, "none")):
                 size = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}"
                 subprocess.run(["xrandr", "--setmonitor", name, f"{size}+{x}+{y}", output],
-                               env=self.helper_env, check=True, timeout=30)
+                               env=self.helper_env, check=True, timeout=30,
+                               stdout=subprocess.DEVNULL)
             self.first_background = self.first_shot()
         return self
 
@@ -180,7 +181,7 @@ class TwoOutputsSway(WaylandSession):
         self.swaymsg("focus", "output", self.first[0])
 
 
-class TwoMonitors:
+class TwoMonitors(TirvaneCase):
     """The checks of every desktop; the classes below say how each has its two monitors."""
 
     def setUp(self):
@@ -281,7 +282,7 @@ class TwoMonitors:
         self.assertEqual(self.forget_mapped(), [], "no window should ever show")
 
 
-class X11(TwoMonitors, TirvaneCase):
+class X11(TwoMonitors):
 
     @classmethod
     def setUpClass(cls):
@@ -307,7 +308,7 @@ class X11(TwoMonitors, TirvaneCase):
         return mapped
 
 
-class Sway(TwoMonitors, TirvaneCase):
+class Sway(TwoMonitors):
 
     @classmethod
     def setUpClass(cls):
