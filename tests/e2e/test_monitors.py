@@ -72,7 +72,7 @@ class TwoMonitorsX11(Session):
 
     first = ("eDP-1", (0, 0) + MONITOR)
     second = ("HDMI-1", (MONITOR[0], 0) + MONITOR)
-    scale = 1
+    second_scale = 1
     presentation_args = ["--vo=x11", "--fs-screen=1"]
 
     def __init__(self, artifacts):
@@ -116,7 +116,7 @@ class TwoOutputsSway(WaylandSession):
 
     first = ("HEADLESS-1", (0, 0) + MONITOR)
     second = ("HEADLESS-2", (MONITOR[0], 0, MONITOR[0] // 2, MONITOR[1] // 2))
-    scale = 2
+    second_scale = 2
     presentation_args = ["--vo=wlshm"]
 
     def __init__(self, artifacts):
@@ -129,7 +129,7 @@ class TwoOutputsSway(WaylandSession):
             name, (x, y, _, _) = self.second
             self.swaymsg("create_output")
             self.swaymsg("output", name, "resolution", "{}x{}".format(*MONITOR), "position",
-                         str(x), str(y), "scale", str(self.scale),
+                         str(x), str(y), "scale", str(self.second_scale),
                          "bg", os.path.join(self.scratch, "wallpaper.png"), "stretch")
             if not poll(lambda: self.output_rect(name) == self.second[1], WAIT):
                 raise AssertionError(f"sway never showed {name} at {self.second[1]}")
@@ -202,7 +202,12 @@ class TwoMonitors(TirvaneCase):
                          "the presentation should leave the first monitor alone")
 
     def launch_on_second(self, args):
-        """Start the program; wait until it covers the second monitor and takes the keys."""
+        """Start the program and wait until it covers the second monitor.
+
+        Whether it has the keys then is the desktop's choice: sway gives a new window the
+        keyboard only on the monitor the user works on, and the user's first click on the
+        window gives it the keys there.
+        """
         s = self.session
         log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
         self.app = App(s, self.binary, log, args=args)
@@ -211,8 +216,6 @@ class TwoMonitors(TirvaneCase):
         self.assertTrue(poll(lambda: s.full_screen(self.app.window), WAIT),
                         f"the window covers {s.root_geometry(self.app.window)}, not the "
                         f"second monitor {s.second}")
-        self.assertTrue(s.wait_keyboard(self.app.window),
-                        f"the keyboard never reached the program ({s.describe_keyboard()})")
         return self.stable()
 
     def move(self, x, y):
@@ -224,7 +227,7 @@ class TwoMonitors(TirvaneCase):
                 "mouseup 1"]
 
     def stamps(self, points):
-        side = round(5 * self.session.scale)
+        side = round(5 * self.session.second_scale)
         expected = {}
         for x, y in points:
             expected.update(square_pixels(x, y, side, RED, *MONITOR))
@@ -248,6 +251,8 @@ class TwoMonitors(TirvaneCase):
         s.save(drawn, f"{self.id().split('.')[-1]}-drawn")
         self.assertEqual(s.first_shot(), s.first_background,
                          "the first monitor should be untouched")
+        self.assertTrue(s.wait_keyboard(self.app.window),
+                        f"the keyboard never reached the program ({s.describe_keyboard()})")
         # The menu opens at the pointer on the second monitor, and its exit ends with 0.
         s.xdo(self.move(900, 300), "click 3")
         s.wait_for(lambda shot: shot != drawn)
