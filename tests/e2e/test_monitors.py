@@ -10,8 +10,8 @@ cut a drag at the monitor's edge, leave the first monitor as it was, end with 0 
 and leave the presentation full screen on its monitor. A name no monitor has ends it with one
 line naming the monitors there are and status 2, before any window shows.
 
-Modes: bare (two RandR monitors on one Xvfb screen) and sway (two headless outputs, the second
-at scale 2).
+Modes: bare (two RandR monitors on one Xvfb screen), sway (two headless outputs, the second
+at scale 2) and kde-wayland (KWin with two virtual outputs).
 """
 
 import json
@@ -20,6 +20,7 @@ import subprocess
 import threading
 
 from e2e_case import rows, TirvaneCase, main
+from kwinsession import KWinWaylandSession
 from screens import poll, RED, Shot, square_pixels, WAIT
 from waylandsession import WaylandSession
 from x11session import App, Session
@@ -74,6 +75,7 @@ class TwoMonitorsX11(Session):
     second = ("HDMI-1", (MONITOR[0], 0) + MONITOR)
     second_scale = 1
     presentation_args = ["--vo=x11", "--fs-screen=1"]
+    presentation_moves = True
 
     def __init__(self, artifacts):
         super().__init__("bare", artifacts, size=(2 * MONITOR[0], MONITOR[1]))
@@ -118,6 +120,7 @@ class TwoOutputsSway(WaylandSession):
     second = ("HEADLESS-2", (MONITOR[0], 0, MONITOR[0] // 2, MONITOR[1] // 2))
     second_scale = 2
     presentation_args = ["--vo=wlshm"]
+    presentation_moves = True
 
     def __init__(self, artifacts):
         super().__init__("sway", artifacts)
@@ -181,6 +184,55 @@ class TwoOutputsSway(WaylandSession):
         self.swaymsg("focus", "output", self.first[0])
 
 
+class TwoOutputsKWin(KWinWaylandSession):
+    """KWin with two virtual outputs side by side. shot() is the second output; first_shot()
+    the first."""
+
+    first = ("Virtual-0", (0, 0) + MONITOR)
+    second = ("Virtual-1", (MONITOR[0], 0) + MONITOR)
+    second_scale = 1
+    # KWin composites the see-through window over the presentation: a still one lets every
+    # pixel of the squares and around them be compared.
+    presentation_args = ["--vo=wlshm", "--pause"]
+    presentation_moves = False
+
+    def __init__(self, artifacts):
+        super().__init__("kde-wayland", artifacts, size=MONITOR, outputs=2)
+
+    def start(self):
+        with self.stopped_on_failure():
+            super().start()
+            self.first_background = self.first_shot()
+        return self
+
+    def shot(self):
+        return crop(KWinWaylandSession.shot(self), self.second[1])
+
+    def first_shot(self):
+        return crop(KWinWaylandSession.shot(self), self.first[1])
+
+    def pointer(self, x, y):
+        return self.second[1][0] + x, self.second[1][1] + y
+
+    def full_screen(self, window):
+        view = self.window_by_id(window["id"]) or {}
+        return view.get("fullscreen_mode") == 1 and self.root_geometry(view) == self.second[1]
+
+    def wait_keyboard(self, window):
+        return bool(poll(lambda: (self.window_by_id(window["id"]) or {}).get("focused"), WAIT))
+
+    def describe_keyboard(self):
+        return f"active windows {[v.get('app_id') for v in self.views() if v.get('focused')]}"
+
+    def presentation_starts(self):
+        # KWin opens a new window on the output that holds the pointer.
+        self.xdo("mousemove {} {}".format(*self.pointer(640, 400)))
+
+    def presentation_started(self):
+        # The program must reach the second output by the user's choice, not the pointer's.
+        self.xdo("mousemove 640 400")
+
+
 class TwoMonitors(TirvaneCase):
     """The checks of every desktop; the classes below say how each has its two monitors."""
 
@@ -195,9 +247,14 @@ class TwoMonitors(TirvaneCase):
                         "the presentation never went full screen on the second monitor")
         s.presentation_started()
         # Playing, it changes the monitor it is on, and no other.
-        first = s.shot()
-        self.assertIsNotNone(s.wait_for(lambda shot: shot != first),
-                             "the presentation does not play")
+        if s.presentation_moves:
+            first = s.shot()
+            self.assertIsNotNone(s.wait_for(lambda shot: shot != first),
+                                 "the presentation does not play")
+        else:
+            self.assertIsNotNone(s.wait_for(lambda shot: shot != s.background
+                                            and shot == s.wait_stable()),
+                                 "the presentation never showed")
         self.assertEqual(s.first_shot(), s.first_background,
                          "the presentation should leave the first monitor alone")
 
@@ -262,14 +319,20 @@ class TwoMonitors(TirvaneCase):
         window = self.presentation.window()
         self.assertTrue(window is not None and s.full_screen(window),
                         "the presentation should still be full screen on the second monitor")
-        after = s.shot()
-        self.assertIsNotNone(s.wait_for(lambda shot: shot != after),
-                             "the presentation should play on after the program")
+        if s.presentation_moves:
+            after = s.shot()
+            self.assertIsNotNone(s.wait_for(lambda shot: shot != after),
+                                 "the presentation should play on after the program")
         s.save(s.shot(), f"{self.id().split('.')[-1]}-after")
         self.assertEqual(s.first_shot(), s.first_background,
                          "the first monitor should be untouched after the program")
         # The next test's presentation starts on a clear desktop.
         self.presentation.stop()
+
+
+class UnknownName:
+    """For desktops that tell a test of every window that opens: forget_mapped() lists those
+    opened since it was last called."""
 
     def test_unknown_monitor_named_with_those_there_are(self):
         s = self.session
@@ -287,7 +350,7 @@ class TwoMonitors(TirvaneCase):
         self.assertEqual(self.forget_mapped(), [], "no window should ever show")
 
 
-class X11(TwoMonitors):
+class X11(UnknownName, TwoMonitors):
 
     @classmethod
     def setUpClass(cls):
@@ -313,7 +376,7 @@ class X11(TwoMonitors):
         return mapped
 
 
-class Sway(TwoMonitors):
+class Sway(UnknownName, TwoMonitors):
 
     @classmethod
     def setUpClass(cls):
@@ -346,7 +409,14 @@ class Sway(TwoMonitors):
         return opened
 
 
-CLASSES = {"bare": X11, "sway": Sway}
+class KdeWayland(TwoMonitors):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = TwoOutputsKWin(cls.artifacts).start()
+
+
+CLASSES = {"bare": X11, "sway": Sway, "kde-wayland": KdeWayland}
 
 
 def load_tests(loader, tests, pattern):
