@@ -88,8 +88,8 @@ void TestCommandLine::decision_data()
     row("--monitor without its name", {"--monitor"}, error, Problem::MissingValue, "--monitor");
     row("--monitor= with an empty name", {"--monitor="}, error, Problem::MissingValue,
         "--monitor=");
-    row("--monitor with an empty word", {"--monitor", "", "-reverse"}, error,
-        Problem::MissingValue, "--monitor");
+    row("--monitor with an empty word", {"--monitor", "", "-reverse"}, error, Problem::MissingValue,
+        "--monitor");
     row("-monitor is no spelling of it", {"-monitor", "HDMI-1"}, error, Problem::UnknownOption,
         "-monitor");
     row("--monitors is another option", {"--monitors"}, error, Problem::UnknownOption,
@@ -129,8 +129,7 @@ void TestCommandLine::ownOptions_data()
     };
 
     row("nothing asked: the default monitor", {}, "", "", {});
-    row("toolkit options stay the toolkit's", {"-platform", "xcb", "-style", "fusion"}, "", "",
-        {});
+    row("toolkit options stay the toolkit's", {"-platform", "xcb", "-style", "fusion"}, "", "", {});
     row("a monitor by name", {"--monitor", "HDMI-1"}, "HDMI-1", "", {0, 1});
     row("a monitor by name, glued", {"-reverse", "--monitor=DP-2"}, "DP-2", "", {1});
     row("a name that looks like an option", {"--monitor", "--help"}, "--help", "", {0, 1});

@@ -78,11 +78,10 @@ void TestMonitorChoice::chosen_data()
 
     row("no name: the monitor holding the normal rectangle", "", normal, laptopAndProjector, 0);
     row("no name, listed second: still the one holding it", "", normal, projectorFirst, 1);
-    row("the rectangle moved onto the projector", "", {1500, 100, 400, 300}, laptopAndProjector,
-        1);
+    row("the rectangle moved onto the projector", "", {1500, 100, 400, 300}, laptopAndProjector, 1);
     row("a rectangle across both: most of it", "", {1100, 0, 400, 300}, laptopAndProjector, 1);
-    row("a rectangle off every monitor: the nearest", "", {4000, 0, 400, 300},
-        laptopAndProjector, 1);
+    row("a rectangle off every monitor: the nearest", "", {4000, 0, 400, 300}, laptopAndProjector,
+        1);
     row("named: the projector", "HDMI-1", normal, laptopAndProjector, 1);
     row("named: the laptop, though the rectangle is on the projector", "eDP-1",
         {1500, 100, 400, 300}, laptopAndProjector, 0);
