@@ -74,24 +74,30 @@ class TwoMonitorsX11(Session):
     first = ("eDP-1", (0, 0) + MONITOR)
     second = ("HDMI-1", (MONITOR[0], 0) + MONITOR)
     second_scale = 1
-    presentation_args = ["--vo=x11", "--fs-screen=1"]
+    # A window manager places a new window on the monitor it asks for, and then makes it full
+    # screen there.
+    presentation_args = ["--vo=x11", "--screen=1", "--fs-screen=1"]
     presentation_moves = True
     presentation_loses_full_screen = False
 
-    def __init__(self, artifacts):
-        super().__init__("bare", artifacts, size=(2 * MONITOR[0], MONITOR[1]))
+    def __init__(self, mode, artifacts):
+        super().__init__(mode, artifacts, size=(2 * MONITOR[0], MONITOR[1]))
 
     def start(self):
         with self.stopped_on_failure():
             super().start()
-            width, height = MONITOR
-            for (name, (x, y, _, _)), output in ((self.first, "screen"), (self.second, "none")):
-                size = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}"
-                subprocess.run(["xrandr", "--setmonitor", name, f"{size}+{x}+{y}", output],
-                               env=self.helper_env, check=True, timeout=30,
-                               stdout=subprocess.DEVNULL)
             self.first_background = self.first_shot()
         return self
+
+    def _set_background(self):
+        # The monitors are there before a window manager starts, as it reads them then.
+        super()._set_background()
+        width, height = MONITOR
+        for (name, (x, y, _, _)), output in ((self.first, "screen"), (self.second, "none")):
+            size = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}"
+            subprocess.run(["xrandr", "--setmonitor", name, f"{size}+{x}+{y}", output],
+                           env=self.helper_env, check=True, timeout=30,
+                           stdout=subprocess.DEVNULL)
 
     def shot(self):
         return crop(Session.shot(self), self.second[1])
@@ -368,7 +374,7 @@ class X11(UnknownName, TwoMonitors):
 
     @classmethod
     def setUpClass(cls):
-        cls.session = TwoMonitorsX11(cls.artifacts).start()
+        cls.session = TwoMonitorsX11(cls.mode, cls.artifacts).start()
 
     def setUp(self):
         # A connection of its own hears of every window mapped while the test runs.
