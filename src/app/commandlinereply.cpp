@@ -25,7 +25,8 @@ const char usage[]
       "                      --listmonitors or swaymsg -t get_outputs shows it)\n"
       "\n"
       "Without --monitor it covers the monitor that holds its normal window; Qt's\n"
-      "-qwindowgeometry WxH+X+Y moves that window, and so picks the monitor at X,Y.\n"
+      "-qwindowgeometry WxH+X+Y moves that window, and the monitor that holds most\n"
+      "of it is covered.\n"
       "Qt's other options pass through to it, such as -platform NAME, -display DISPLAY,\n"
       "-style STYLE and -platformtheme NAME.\n"
       "The manual page tirvane(1) tells more.\n";
