@@ -4,6 +4,7 @@
 #include "application.h"
 
 #include "backdrop.h"
+#include "chosenscreen.h"
 #include "commandlinereply.h"
 #include "display.h"
 #include "form1.h"
@@ -197,29 +198,43 @@ void prepareApplication()
     keepNoSettings();
 }
 
-int runApplication(int &argc, char **argv)
+int runApplication(int argc, char **argv)
 {
     // Asking for help or the version, or mistyping, must work without a display too.
-    if (const std::optional<int> answered = replyToCommandLine(argc, argv))
+    const CommandLine commandLine = commandLineOf(argc, argv);
+    if (const std::optional<int> answered = replyToCommandLine(commandLine))
         return *answered;
-    if (const QString missing = missingDisplay(argc, argv); !missing.isEmpty()) {
+    std::vector<char *> toolkitWords = toolkitArguments(argc, argv, commandLine);
+    int toolkitCount = int(toolkitWords.size()) - 1;
+    if (const QString missing = missingDisplay(toolkitCount, toolkitWords.data());
+        !missing.isEmpty()) {
         std::fprintf(stderr, "tirvane: %s\n", qPrintable(missing));
         return 1;
     }
     StartUpEnvironment startUp;
-    if (coversBetterThroughXwayland(argc, argv))
+    if (coversBetterThroughXwayland(toolkitCount, toolkitWords.data()))
         startUp.useXwayland();
-    QApplication app(argc, argv);
+    QApplication app(toolkitCount, toolkitWords.data());
     startUp.restore();
     prepareApplication();
     loadToolkitTranslation(QLocale::system());
     endOnLostDisplay();
+    // The monitor is known only once the toolkit has asked the window system, and a wrong
+    // name must end the program before any window shows.
+    QString problem;
+    QScreen *monitor = chosenScreen(commandLine.monitor, commandLine.windowGeometry, &problem);
+    if (!monitor && !commandLine.monitor.isEmpty()) {
+        std::fprintf(stderr, "tirvane: %s\n", qPrintable(problem));
+        if (onWayland())
+            endWithoutToolkitTeardown(usageError);
+        return usageError;
+    }
     int status = 0;
     {
         // Before the window shows and takes full screen from a presentation beneath it.
         FullScreenReturn fullScreenReturn;
         {
-            TForm1 form;
+            TForm1 form(monitor);
             Form1 = &form;
             showFirstWindow(form);
             status = QApplication::exec();

@@ -134,10 +134,13 @@ class KWinWaylandSession(ViewSession):
 
     input_name = "kwininput"
 
-    def __init__(self, mode="kde-wayland", artifacts=None, scale=1, size=(WIDTH, HEIGHT)):
+    def __init__(self, mode="kde-wayland", artifacts=None, scale=1, size=(WIDTH, HEIGHT),
+                 outputs=1):
+        """outputs: how many virtual outputs of that size KWin puts side by side."""
         super().__init__(mode, "tirvane-e2e-kwin-", artifacts)
         self.scale = scale
         self.width, self.height = size
+        self.outputs = outputs
         self.shooter = None
 
     # ----- start-up -------------------------------------------------------------------
@@ -222,6 +225,8 @@ class KWinWaylandSession(ViewSession):
                 "--socket", socket, "--no-lockscreen", "--no-kactivities"]
         if self.scale != 1:
             argv += ["--scale", str(self.scale)]
+        if self.outputs != 1:
+            argv += ["--output-count", str(self.outputs)]
         proc = subprocess.Popen(argv, env=self.kwin_env, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.procs.append(proc)

@@ -287,7 +287,9 @@ class Session(PrivateSession):
         # Diagonal stripes inside every tile make any shift or scaling visible; no channel
         # ever reaches 0 or 255, so every pure colour on screen was drawn by the program.
         stripe = [((k * 4) % 29, (k * 7) % 29, (k * 11) % 29) for k in range(8)]
-        strip_rows = 32
+        # One request carries at most 256 KiB without the big-requests extension, which
+        # python3-xlib does not use: a wide screen goes in fewer rows at a time.
+        strip_rows = max(1, min(32, 262000 // (self.width * 4)))
         lines = {}
         for top in range(0, self.height, strip_rows):
             rows = min(strip_rows, self.height - top)
