@@ -39,41 +39,40 @@ Row = collections.namedtuple("Row", "session vo mpv_options live cover",
                              defaults=((), True, (0, 0, WIDTH, HEIGHT)))
 
 
-def x11_session(mode):
-    def start(artifacts):
-        from x11session import Session
-        return Session(mode, artifacts).start()
-    return start
+# Each starts the session of a row, named for the row: its screenshots carry that name.
+def x11_session(mode, artifacts):
+    from x11session import Session
+    return Session(mode, artifacts).start()
 
 
-def kwin_x11_session(artifacts):
+def kwin_x11_session(mode, artifacts):
     from kwinsession import KWinX11Session
-    return KWinX11Session("kde-x11", artifacts, True).start()
+    return KWinX11Session(mode, artifacts, True).start()
 
 
-def sway_session(artifacts):
+def sway_session(mode, artifacts):
     from waylandsession import WaylandSession
-    return WaylandSession("sway", artifacts).start()
+    return WaylandSession(mode, artifacts).start()
 
 
-def kwin_wayland_session(artifacts):
+def kwin_wayland_session(mode, artifacts):
     from kwinsession import KWinWaylandSession
-    return KWinWaylandSession("kde-wayland", artifacts).start()
+    return KWinWaylandSession(mode, artifacts).start()
 
 
 def gnome_session(kind, xwayland=False):
-    def start(artifacts):
+    def start(mode, artifacts):
         import gnomesession
         if kind == "x11":
-            return gnomesession.GnomeX11Session("gnome_x11", artifacts).start()
-        return gnomesession.GnomeWaylandSession("gnome_wayland", artifacts, xwayland).start()
+            return gnomesession.GnomeX11Session(mode, artifacts).start()
+        return gnomesession.GnomeWaylandSession(mode, artifacts, xwayland).start()
     return start
 
 
 ROWS = {
     # No compositing: the window shows the picture it took at start.
-    "bare": Row(x11_session("bare"), "x11", live=False),
-    "openbox": Row(x11_session("openbox"), "x11", live=False),
+    "bare": Row(x11_session, "x11", live=False),
+    "openbox": Row(x11_session, "x11", live=False),
     # mpv asks the compositor to stand aside for its full-screen window, and KWin stops
     # composing while keeping its selection.
     "kde-x11": Row(kwin_x11_session, "x11", live=False),
@@ -158,7 +157,7 @@ class Presenter(TirvaneCase):
     @classmethod
     def setUpClass(cls):
         cls.row = ROWS[cls.mode]
-        cls.session = cls.row.session(cls.artifacts)
+        cls.session = cls.row.session(cls.mode, cls.artifacts)
 
     def setUp(self):
         s = self.session
