@@ -372,9 +372,16 @@ class Presenter(TirvaneCase):
         # The exit command, and the presentation as it was.
         self.menu_keys(["x"])
         self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
-        after = s.wait_for(lambda shot: self.shows_pattern(shot)
-                           and bar_colours(shot) == bar_colours(before))
-        self.assertIsNotNone(after, "the presentation should fill the screen again")
+        stroke_pixels = pen_squares(STROKE)
+
+        def presentation_back(shot):
+            # The drawing has gone with the window, and the bars are the presentation's.
+            return self.shows_pattern(shot) and bar_colours(shot) == bar_colours(before) \
+                and not all(shot.pixel(x, y) == rgb for (x, y), rgb in stroke_pixels.items())
+        after = s.wait_for(presentation_back)
+        if after is None:
+            path = s.save(s.shot(), "presentation-not-back")
+            self.fail(f"the presentation should fill the screen again, the drawing gone ({path})")
         s.save(after, "presentation-after-exit")
         self.assertTrue(poll(lambda: self.presentation.property("fullscreen") is True, WAIT),
                         "the presentation should be full screen again")
