@@ -111,11 +111,12 @@ class Presentation:
                 connection.settimeout(5)
                 connection.connect(self.socket_path)
                 connection.sendall(json.dumps({"command": list(command)}).encode() + b"\n")
-                reader = connection.makefile("rb")
-                for line in reader:
-                    answer = json.loads(line)
-                    if "error" in answer:  # the rest are events
-                        return answer.get("data") if answer["error"] == "success" else None
+                with connection.makefile("rb") as reader:
+                    for line in reader:
+                        answer = json.loads(line)
+                        if "error" in answer:  # the rest are events
+                            return answer.get("data") if answer["error"] == "success" \
+                                else None
         except (OSError, ValueError):
             return None
         return None
@@ -315,8 +316,7 @@ class Presenter(TirvaneCase):
             held = poll(lambda: (s.window_by_id(dialog) or {}).get(field), WAIT)
         if not held:
             where = s.describe_keyboard() if hasattr(s, "describe_keyboard") \
-                else [(v.get("id"), v.get("pid"), v.get("focused"), v.get("has-focus"))
-                      for v in s.views()]
+                else [s.window_by_id(w) for w in s.viewable_toplevels()]
             self.fail(f"the colour chooser never took the keyboard ({where})")
 
     # ----- the presenter's run --------------------------------------------------------
