@@ -212,7 +212,10 @@ int runApplication(int argc, char **argv)
         return 1;
     }
     StartUpEnvironment startUp;
-    if (coversBetterThroughXwayland(toolkitCount, toolkitWords.data()))
+    // Xwayland names its monitors itself, not as the desktop does: a monitor asked for by name
+    // is looked for on Wayland, where the names are the desktop's.
+    if (commandLine.monitor.isEmpty()
+        && coversBetterThroughXwayland(toolkitCount, toolkitWords.data()))
         startUp.useXwayland();
     QApplication app(toolkitCount, toolkitWords.data());
     startUp.restore();
