@@ -32,6 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
+from procstat import cpu_ns  # noqa: E402
 from sessionbus import SessionBus  # noqa: E402
 
 DEVICE = (1920, 1080)
@@ -58,17 +59,6 @@ def build_helpers(folder):
         subprocess.run(["cc", "-O2", "-I", folder, "-o", built[name], sources[name], code,
                         "-lwayland-client"], check=True)
     return built
-
-
-def cpu_ns(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
 
 
 def memory(pid):
