@@ -71,26 +71,28 @@ class Session(PrivateSession):
         self.panel = None
 
     # ----- start-up -------------------------------------------------------------------
-    def start(self):
-        with self.stopped_on_failure():
-            self._start_xvfb()
-            self._make_homes()
-            self._set_background()
-            desktop = self.desktop
-            if desktop.compositor:
-                self._start_helper(desktop.compositor, "compositor")
+    def _start_up(self):
+        self._start_xvfb()
+        self._make_homes()
+        self._set_background()
+        self._start_desktop()
+        self.settle_background()
+
+    def _start_desktop(self):
+        """Start the mode's compositing manager, window manager and panel."""
+        desktop = self.desktop
+        if desktop.compositor:
+            self._start_helper(desktop.compositor, "compositor")
+            self._wait_selection("_NET_WM_CM_S0")
+        if desktop.window_manager:
+            # The panel is up first: a window manager takes over the windows it finds as
+            # it starts, while one mapped just after it takes WM_S0 may slip past it.
+            self._start_panel()
+            self._start_helper(desktop.window_manager, "window-manager")
+            self._wait_selection("WM_S0")
+            if desktop.composites:
                 self._wait_selection("_NET_WM_CM_S0")
-            if desktop.window_manager:
-                # The panel is up first: a window manager takes over the windows it finds as
-                # it starts, while one mapped just after it takes WM_S0 may slip past it.
-                self._start_panel()
-                self._start_helper(desktop.window_manager, "window-manager")
-                self._wait_selection("WM_S0")
-                if desktop.composites:
-                    self._wait_selection("_NET_WM_CM_S0")
-                self._wait_panel_strut()
-            self.settle_background()
-        return self
+            self._wait_panel_strut()
 
     def _start_xvfb(self):
         for number in range(60, 200):
@@ -241,6 +243,15 @@ class Session(PrivateSession):
         self.procs.append(proc)
         self.groups.add(proc)
         return proc
+
+    def _start_bus(self):
+        """A session bus of the desktop's own, for a desktop that keeps its settings there."""
+        bus = os.path.join(self.helper_env["XDG_RUNTIME_DIR"], "bus")
+        self._start_helper(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
+                           "bus")
+        if not poll(lambda: os.path.exists(bus), 10, 0.01):
+            raise AssertionError("the session bus never came up")
+        self.helper_env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
 
     def _wait_selection(self, name, timeout=WAIT):
         atom = self.display.intern_atom(name)
