@@ -21,6 +21,8 @@
 #include <time.h>
 #include <wayland-client.h>
 
+#include "wlhelpers.h"
+
 enum { SEAT_POINTER = 1, SEAT_KEYBOARD = 2 };
 
 static struct org_kde_kwin_fake_input *fake_input;
@@ -55,14 +57,7 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
     }
 }
 
-static void global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
 
 static uint32_t button_code(int button)
 {

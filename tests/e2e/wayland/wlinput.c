@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "wlhelpers.h"
+
 enum { BTN_LEFT = 0x110, BTN_RIGHT = 0x111, BTN_MIDDLE = 0x112 };
 
 /* The compositor compiles the includes from its own keyboard data and hands clients the
@@ -49,14 +51,7 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
             = wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1);
 }
 
-static void global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
 
 static uint32_t now_ms(void)
 {
