@@ -190,14 +190,9 @@ static const struct wl_pointer_listener pointer_listener = {
 
 int main(void)
 {
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "wlfloor: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("wlfloor", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!compositor || !shm || !wm_base || !seat) {
         fprintf(stderr, "wlfloor: the compositor lacks a global this needs\n");
         return 1;

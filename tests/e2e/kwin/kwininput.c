@@ -175,14 +175,9 @@ static int run_line(struct wl_display *display, char *line)
 
 int main(int argc, char **argv)
 {
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "kwininput: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("kwininput", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!fake_input || !seat) {
         fprintf(stderr, "kwininput: the compositor offers no fake input (version 4) or seat\n");
         return 1;

@@ -134,14 +134,9 @@ int main(int argc, char **argv)
     const double scale = argc > 3 ? atof(argv[3]) : 1.0;
     const int buffer_width = (int)lround(width * scale),
               buffer_height = (int)lround(height * scale);
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "kwinwallpaper: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("kwinwallpaper", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!compositor || !shm || !wm_base || !plasma_shell || (scale != 1.0 && !viewporter)) {
         fprintf(stderr,
                 "kwinwallpaper: the compositor lacks wl_shm, xdg-shell, Plasma's shell "

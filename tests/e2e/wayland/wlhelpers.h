@@ -1,12 +1,13 @@
 /* SPDX-FileCopyrightText: 2026 Ostrelka
    SPDX-License-Identifier: MIT */
-/* What the small Wayland clients of the tests and benchmarks each need alike: a registry
-   listener's answer to a global going away, and a buffer in memory shared with the
-   compositor. */
+/* What the small Wayland clients of the tests and benchmarks each need alike: the connection
+   with the globals bound, a registry listener's answer to a global going away, and a buffer in
+   memory shared with the compositor. */
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -41,4 +42,20 @@ static inline struct wl_buffer *shm_buffer(struct wl_shm *shm, const char *name,
     }
     close(fd);
     return buffer;
+}
+
+/* The connection to the compositor, with its globals bound through `listener`; NULL, said on
+   standard error in `program`'s name, where there is no compositor. */
+static inline struct wl_display *connect_and_bind(const char *program,
+                                                  const struct wl_registry_listener *listener)
+{
+    struct wl_display *display = wl_display_connect(NULL);
+    if (!display) {
+        fprintf(stderr, "%s: cannot connect to the Wayland display\n", program);
+        return NULL;
+    }
+    struct wl_registry *registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, listener, NULL);
+    wl_display_roundtrip(display);
+    return display;
 }

@@ -99,14 +99,9 @@ int main(int argc, char **argv)
         width = (unsigned)atoi(argv[1]);
         height = (unsigned)atoi(argv[2]);
     }
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "wlinput: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("wlinput", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!seat || !pointer_manager || !keyboard_manager) {
         fprintf(stderr, "wlinput: the compositor offers no virtual pointer or keyboard\n");
         return 1;

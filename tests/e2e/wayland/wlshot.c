@@ -80,14 +80,9 @@ int main(void)
     static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
     static const struct zwlr_screencopy_frame_v1_listener frame_listener
         = {on_buffer, on_flags, on_ready, on_failed};
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "wlshot: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("wlshot", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!shm || !output || !manager) {
         fprintf(stderr, "wlshot: the compositor offers no screen copy\n");
         return 1;
