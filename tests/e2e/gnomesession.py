@@ -57,26 +57,24 @@ class GnomeWaylandSession(PrivateSession):
         self.xwayland = xwayland
         self.x11 = None  # a connection to Xwayland, to list its windows
 
-    def start(self):
-        with self.stopped_on_failure():
-            self.shell.start(["--headless", "--wayland", *([] if self.xwayland else ["--no-x11"]),
-                              "--virtual-monitor", f"{WIDTH}x{HEIGHT}"])
-            self.wayland_display = os.path.join(self.shell.runtime, "wayland-0")
-            ready = poll(lambda: self.shell.alive() and os.path.exists(self.wayland_display)
-                         and self.shell.has_name("org.gnome.Shell.Screenshot")
-                         and self.shell.has_name("org.gnome.Mutter.RemoteDesktop"), 20, 0.05)
-            if not ready:
-                raise AssertionError("gnome-shell never offered its screenshot and input "
-                                     "services")
-            self.shell.own("org.gnome.Screenshot")
-            self.shell.own("org.freedesktop.impl.portal.desktop.gnome")
-            self._make_homes()
-            if self.xwayland:
-                self._join_xwayland()
-            # The indicator of a running input session joins the top bar: before the reference.
-            self.input = RemoteDesktopInput(self.shell)
-            leave_overview(self, self.shell.wallpaper)
-        return self
+    def _start_up(self):
+        self.shell.start(["--headless", "--wayland", *([] if self.xwayland else ["--no-x11"]),
+                          "--virtual-monitor", f"{WIDTH}x{HEIGHT}"])
+        self.wayland_display = os.path.join(self.shell.runtime, "wayland-0")
+        ready = poll(lambda: self.shell.alive() and os.path.exists(self.wayland_display)
+                     and self.shell.has_name("org.gnome.Shell.Screenshot")
+                     and self.shell.has_name("org.gnome.Mutter.RemoteDesktop"), 20, 0.05)
+        if not ready:
+            raise AssertionError("gnome-shell never offered its screenshot and input "
+                                 "services")
+        self.shell.own("org.gnome.Screenshot")
+        self.shell.own("org.freedesktop.impl.portal.desktop.gnome")
+        self._make_homes()
+        if self.xwayland:
+            self._join_xwayland()
+        # The indicator of a running input session joins the top bar: before the reference.
+        self.input = RemoteDesktopInput(self.shell)
+        leave_overview(self, self.shell.wallpaper)
 
     def _make_homes(self):
         private = self.private
@@ -250,18 +248,16 @@ class GnomeX11Session(Session):
         os.chmod(self.scratch, 0o755)
         self.shell = GnomeShell(self.scratch)
 
-    def start(self):
-        with self.stopped_on_failure():
-            self._start_xvfb()
-            self._make_homes()
-            self.shell.start(["--x11", "--replace"], {"DISPLAY": f":{self.number}"})
-            self._wait_selection("WM_S0", 20)
-            self._wait_selection("_NET_WM_CM_S0", 20)
-            self.app_env = {k: v for k, v in self.app_env.items() if k != "QT_QPA_PLATFORM"}
-            self.app_env.update(DBUS_SESSION_BUS_ADDRESS=self.shell.session_bus,
-                                XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="x11")
-            leave_overview(self, self.shell.wallpaper)
-        return self
+    def _start_up(self):
+        self._start_xvfb()
+        self._make_homes()
+        self.shell.start(["--x11", "--replace"], {"DISPLAY": f":{self.number}"})
+        self._wait_selection("WM_S0", 20)
+        self._wait_selection("_NET_WM_CM_S0", 20)
+        self.app_env = {k: v for k, v in self.app_env.items() if k != "QT_QPA_PLATFORM"}
+        self.app_env.update(DBUS_SESSION_BUS_ADDRESS=self.shell.session_bus,
+                            XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="x11")
+        leave_overview(self, self.shell.wallpaper)
 
     def stop(self):
         self.shell.stop()

@@ -81,16 +81,14 @@ class WaylandSession(ViewSession):
         self.scale = scale
 
     # ----- start-up -------------------------------------------------------------------
-    def start(self):
-        with self.stopped_on_failure():
-            self._start_sway()
-            self._make_homes()
-            self._start_input()
-            # sway shows its plain grey until swaybg's first frame: wait for the wallpaper.
-            if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
-                raise AssertionError("the wallpaper never showed")
-            self.settle_background()
-        return self
+    def _start_up(self):
+        self._start_sway()
+        self._make_homes()
+        self._start_input()
+        # sway shows its plain grey until swaybg's first frame: wait for the wallpaper.
+        if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
+            raise AssertionError("the wallpaper never showed")
+        self.settle_background()
 
     def _start_sway(self):
         user = pwd.getpwnam(COMPOSITOR_USER)
