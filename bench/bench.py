@@ -31,22 +31,11 @@ import time
 from Xlib import X, Xatom, display as xdisplay
 
 import feel
+from procstat import cpu_ns
 from sessionbus import SessionBus
 
 WIDTH, HEIGHT = 1920, 1080
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def cpu_ns(pid):
-    """CPU time of every thread of pid, in nanoseconds (schedstat is exact, ticks are 10 ms)."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
 
 
 def memory_kib(pid):

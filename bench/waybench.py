@@ -31,7 +31,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+# What the Wayland helpers and wlfloor.c share.
+SHARED_C = os.path.join(ROOT, "tests", "e2e", "wayland")
 
+from procstat import cpu_ns  # noqa: E402
 from sessionbus import SessionBus  # noqa: E402
 
 DEVICE = (1920, 1080)
@@ -55,20 +58,9 @@ def build_helpers(folder):
         subprocess.run(["wayland-scanner", "client-header", xml, header], check=True)
         subprocess.run(["wayland-scanner", "private-code", xml, code], check=True)
         built[name] = os.path.join(folder, name)
-        subprocess.run(["cc", "-O2", "-I", folder, "-o", built[name], sources[name], code,
-                        "-lwayland-client"], check=True)
+        subprocess.run(["cc", "-O2", "-I", folder, "-I", SHARED_C, "-o", built[name],
+                        sources[name], code, "-lwayland-client"], check=True)
     return built
-
-
-def cpu_ns(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                total += int(f.read().split()[0])
-        except OSError:
-            pass
-    return total
 
 
 def memory(pid):

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "wlhelpers.h"
+
 #include "xdg-shell-client-protocol.h"
 
 static struct wl_compositor *compositor;
@@ -44,14 +46,7 @@ static void on_global(void *data, struct wl_registry *registry, uint32_t name,
         seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
 }
 
-static void on_global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {on_global, on_global_remove};
+static const struct wl_registry_listener registry_listener = {on_global, ignore_global_remove};
 
 static void on_ping(void *data, struct xdg_wm_base *base, uint32_t serial)
 {
@@ -72,17 +67,10 @@ static void make_buffer(void)
     }
     width = wanted_width;
     height = wanted_height;
-    const int stride = width * 4;
-    const size_t bytes = (size_t)stride * (size_t)height;
-    mapped = bytes;
-    const int fd = memfd_create("wlfloor", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, (off_t)bytes) != 0)
-        return;
-    pixels = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    struct wl_shm_pool *pool = wl_shm_create_pool(shm, fd, (int32_t)bytes);
-    buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
+    void *memory = NULL;
+    buffer = shm_buffer(shm, "wlfloor", width, height, width * 4, WL_SHM_FORMAT_XRGB8888, &memory);
+    pixels = memory;
+    mapped = (size_t)width * (size_t)height * 4;
 }
 
 static void on_surface_configure(void *data, struct xdg_surface *xdg, uint32_t serial)
@@ -202,14 +190,9 @@ static const struct wl_pointer_listener pointer_listener = {
 
 int main(void)
 {
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "wlfloor: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("wlfloor", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!compositor || !shm || !wm_base || !seat) {
         fprintf(stderr, "wlfloor: the compositor lacks a global this needs\n");
         return 1;

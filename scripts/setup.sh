@@ -11,9 +11,10 @@ purpose=${1:-run}
 # Qt's Wayland platform, which the program uses wherever WAYLAND_DISPLAY is set. At fractional
 # Wayland scales the window adds a surface of its own to Qt's (qt6-base-private-dev) and sizes
 # it through the viewporter protocol (wayland-protocols). qt6-translations-l10n holds Qt's own
-# texts, such as the colour chooser's, in the user's language.
+# texts, such as the colour chooser's, in the user's language. libxcomposite-dev tells an X11
+# compositing manager that composes from one that has stood aside for a full-screen window.
 build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wayland
-       libgl-dev libx11-dev libxcb-shm0-dev libwayland-dev wayland-protocols fontconfig
+       libgl-dev libx11-dev libxcb-shm0-dev libxcomposite-dev libwayland-dev wayland-protocols fontconfig
        qt6-translations-l10n)
 # Linux Mint's desktops: Cinnamon, and MATE's marco and mate-panel; marco will not start
 # without the mouse settings' schema, which comes with MATE's settings daemon's common files.

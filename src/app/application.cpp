@@ -4,9 +4,11 @@
 #include "application.h"
 
 #include "backdrop.h"
+#include "chosenscreen.h"
 #include "commandlinereply.h"
 #include "display.h"
 #include "form1.h"
+#include "fullscreenreturn.h"
 #include "sessionbus.h"
 #include "toolkittranslation.h"
 
@@ -69,6 +71,11 @@ public:
             set("QT_XCB_NO_MITSHM", "1");
     }
     ~StartUpEnvironment() { restore(); }
+
+    // The toolkit starts on X11 through Xwayland, where the window covers its monitor better
+    // there (see coversBetterThroughXwayland); what the program starts later gets the user's
+    // own setting back.
+    void useXwayland() { set("QT_QPA_PLATFORM", "xcb"); }
     StartUpEnvironment(const StartUpEnvironment &) = delete;
     StartUpEnvironment &operator=(const StartUpEnvironment &) = delete;
 
@@ -192,29 +199,53 @@ void prepareApplication()
     keepNoSettings();
 }
 
-int runApplication(int &argc, char **argv)
+int runApplication(int argc, char **argv)
 {
     // Asking for help or the version, or mistyping, must work without a display too.
-    if (const std::optional<int> answered = replyToCommandLine(argc, argv))
+    const CommandLine commandLine = commandLineOf(argc, argv);
+    if (const std::optional<int> answered = replyToCommandLine(commandLine))
         return *answered;
-    if (const QString missing = missingDisplay(argc, argv); !missing.isEmpty()) {
+    std::vector<char *> toolkitWords = toolkitArguments(argc, argv, commandLine);
+    int toolkitCount = int(toolkitWords.size()) - 1;
+    if (const QString missing = missingDisplay(toolkitCount, toolkitWords.data());
+        !missing.isEmpty()) {
         std::fprintf(stderr, "tirvane: %s\n", qPrintable(missing));
         return 1;
     }
     keepFromStartingSessionBus();
     StartUpEnvironment startUp;
-    QApplication app(argc, argv);
+    // Xwayland names its monitors itself, not as the desktop does: a monitor asked for by name
+    // is looked for on Wayland, where the names are the desktop's.
+    if (commandLine.monitor.isEmpty()
+        && coversBetterThroughXwayland(toolkitCount, toolkitWords.data()))
+        startUp.useXwayland();
+    QApplication app(toolkitCount, toolkitWords.data());
     startUp.restore();
     prepareApplication();
     loadToolkitTranslation(QLocale::system());
     endOnLostDisplay();
+    // The monitor is known only once the toolkit has asked the window system, and a wrong
+    // name must end the program before any window shows.
+    QString problem;
+    QScreen *monitor = chosenScreen(commandLine.monitor, commandLine.windowGeometry, &problem);
+    if (!monitor && !commandLine.monitor.isEmpty()) {
+        std::fprintf(stderr, "tirvane: %s\n", qPrintable(problem));
+        if (onWayland())
+            endWithoutToolkitTeardown(usageError);
+        return usageError;
+    }
     int status = 0;
     {
-        TForm1 form;
-        Form1 = &form;
-        showFirstWindow(form);
-        status = QApplication::exec();
-        Form1 = nullptr;
+        // Before the window shows and takes full screen from a presentation beneath it.
+        FullScreenReturn fullScreenReturn;
+        {
+            TForm1 form(monitor);
+            Form1 = &form;
+            showFirstWindow(form);
+            status = QApplication::exec();
+            Form1 = nullptr;
+        }
+        fullScreenReturn.giveBack();
     }
     if (onWayland())
         endWithoutToolkitTeardown(status);

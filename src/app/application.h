@@ -9,7 +9,7 @@ namespace tirvane {
 
 // Prepares the application object, names the program, creates the window and runs the event
 // loop until the window closes. Returns the process's exit status.
-int runApplication(int &argc, char **argv);
+int runApplication(int argc, char **argv);
 
 // Names the program and sets it up once its application object exists.
 void prepareApplication();

@@ -5,6 +5,7 @@
 
 #include "backdrop.h"
 #include "canvasfill.h"
+#include "chosenscreen.h"
 #include "colorchooser.h"
 #include "coverwatch.h"
 #include "devicepixels.h"
@@ -12,7 +13,6 @@
 #include "formdescription.h"
 #include "imagelist.h"
 #include "pen.h"
-#include "placement.h"
 #include "popupmenu.h"
 #include "tasklists.h"
 
@@ -36,9 +36,6 @@ namespace tirvane {
 TForm1 *Form1 = nullptr;
 
 namespace {
-
-// The rectangle the window would have if it were not maximised: it picks the monitor.
-constexpr QRect normalRect {220, 205, 696, 480};
 
 // Pointer positions reach the handlers in device pixels, the client pixels the user sees.
 // On its way to the widget Qt rounds an event's local and global positions to whole logical
@@ -69,7 +66,8 @@ void returnSpareMemory()
 
 } // namespace
 
-TForm1::TForm1()
+TForm1::TForm1(QScreen *monitor)
+    : m_monitor(monitor)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QGuiApplication::applicationDisplayName());
@@ -104,14 +102,14 @@ void TForm1::FormCreate()
 
 void TForm1::coverMonitor()
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    QList<QRect> monitors;
-    for (const QScreen *screen : screens)
-        monitors.append(screen->geometry());
-    const qsizetype index = monitorHolding(normalRect, monitors);
-    QScreen *screen = index >= 0 ? screens[index] : QGuiApplication::primaryScreen();
+    QScreen *screen = m_monitor ? m_monitor.data() : chosenScreen({}, {});
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // On Wayland the window's rectangle places nothing: the compositor is asked for full
+    // screen on the window's monitor, which the toolkit takes from here.
+    setScreen(screen);
     setGeometry(screen->geometry());
     setWindowState(coveringState());
     new CoverWatch(*this, coveringState());
@@ -274,6 +272,11 @@ void TForm1::ActColorExecute()
 {
     if (ColorDialog1->execute())
         LineColor = fromRgb(ColorDialog1->color().rgb());
+    // As the chooser goes, openbox hands the keyboard to the last window in the task lists
+    // that had it, such as a full-screen presentation beneath, and raises that over this
+    // one: the window asks for the keyboard back, as it did when first shown.
+    if (!onWayland())
+        activateWindow();
 }
 
 void TForm1::ActCloseExecute() { close(); }

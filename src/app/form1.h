@@ -8,6 +8,8 @@
 #include "toolkitcanvasview.h"
 
 #include <QImage>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include <memory>
@@ -26,7 +28,8 @@ class TImageList;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    TForm1();
+    // Covers `monitor`, or with none the monitor that holds the window's normal rectangle.
+    explicit TForm1(QScreen *monitor = nullptr);
 
     QObject *ActionList1 = nullptr;
     TColorChooser *ColorDialog1 = nullptr;
@@ -76,6 +79,8 @@ private:
     void followScreen();
     void followScale();
 
+    // The monitor the user chose to cover at start, if any.
+    QPointer<QScreen> m_monitor;
     QImage m_canvas;
     // What a smaller size of the window cut off its canvas, until the window grows over it.
     QImage m_cut;

@@ -66,13 +66,35 @@ bool isGluedToolkitOption(QStringView word)
 
 CommandLine problem(CommandLine::Problem kind, const QString &word)
 {
-    return {CommandLine::Action::Error, kind, word};
+    CommandLine decided;
+    decided.action = CommandLine::Action::Error;
+    decided.problem = kind;
+    decided.word = word;
+    return decided;
+}
+
+CommandLine answer(CommandLine::Action action)
+{
+    CommandLine decided;
+    decided.action = action;
+    return decided;
+}
+
+constexpr QLatin1StringView monitorOption("--monitor");
+constexpr QLatin1StringView gluedMonitorOption("--monitor=");
+
+// The toolkit's spellings of the window geometry: -geometry is the X11 one, which Qt reads on
+// X11 only; here it means the same everywhere.
+bool isWindowGeometry(QStringView oneDash)
+{
+    return oneDash == QLatin1String("-qwindowgeometry") || oneDash == QLatin1String("-geometry");
 }
 
 } // namespace
 
 CommandLine readCommandLine(const QStringList &words)
 {
+    CommandLine decided;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QString &word = words.at(i);
@@ -83,9 +105,22 @@ CommandLine readCommandLine(const QStringList &words)
             continue;
         }
         if (word == QLatin1String("-h") || word == QLatin1String("--help"))
-            return {CommandLine::Action::Help, CommandLine::Problem::None, {}};
+            return answer(CommandLine::Action::Help);
         if (word == QLatin1String("--version"))
-            return {CommandLine::Action::Version, CommandLine::Problem::None, {}};
+            return answer(CommandLine::Action::Version);
+        if (word == monitorOption || word.startsWith(gluedMonitorOption)) {
+            const bool glued = word != monitorOption;
+            decided.ownWords.append(i);
+            if (!glued && ++i == words.size())
+                return problem(CommandLine::Problem::MissingValue, word);
+            // A monitor with no name is none the user could mean.
+            decided.monitor = glued ? word.mid(gluedMonitorOption.size()) : words.at(i);
+            if (decided.monitor.isEmpty())
+                return problem(CommandLine::Problem::MissingValue, word);
+            if (!glued)
+                decided.ownWords.append(i);
+            continue;
+        }
 
         const QStringView oneDash
             = word.startsWith(QLatin1String("--")) ? QStringView(word).mid(1) : QStringView(word);
@@ -96,8 +131,12 @@ CommandLine readCommandLine(const QStringList &words)
             return problem(CommandLine::Problem::UnknownOption, word);
         if (option->takesValue && ++i == words.size())
             return problem(CommandLine::Problem::MissingValue, word);
+        if (isWindowGeometry(oneDash)) {
+            decided.windowGeometry = words.at(i);
+            decided.ownWords.append({i - 1, i});
+        }
     }
-    return {};
+    return decided;
 }
 
 } // namespace tirvane

@@ -25,7 +25,7 @@
 #include "x11grab.h"
 #endif
 #ifdef TIRVANE_HAVE_X11
-#include <X11/Xlib.h>
+#include "x11compositing.h"
 #endif
 #ifdef TIRVANE_HAVE_WAYLAND
 #include "waylandscreenreader.h"
@@ -99,16 +99,6 @@ QImage ofDeviceSize(const QImage &image, const QSize &pixels)
     return laidOver(std::move(fitted), image);
 }
 
-#ifdef TIRVANE_HAVE_X11
-bool x11CompositingActive(Display *display)
-{
-    // A compositing manager owns the _NET_WM_CM_Sn selection of the screen it manages.
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(display));
-    const Atom selection = XInternAtom(display, name.constData(), False);
-    return XGetSelectionOwner(display, selection) != None;
-}
-#endif
-
 // Asked once: the compositor stays the same for the whole run.
 const QStringList &waylandGlobalsHere()
 {
@@ -149,7 +139,7 @@ bool compositingActive()
 #ifdef TIRVANE_HAVE_X11
         if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             if (Display *display = x11->display())
-                return x11CompositingActive(display);
+                return x11Composes(display);
 #endif
         return false;
     }

@@ -25,7 +25,8 @@ bool compositorDecoratesWindows();
 
 // The state in which the window covers its monitor and the desktop still shows through it:
 // full screen, but maximised under GNOME on Wayland, where mutter puts black behind a
-// see-through full-screen window. The top bar then stays in view, above the window.
+// see-through full-screen window. The top bar then stays in view, above the window; where
+// Xwayland serves better the program runs there on X11 instead (coversBetterThroughXwayland).
 Qt::WindowState coveringState();
 
 // The window's first image, in the screen's device pixels: the picture of the screen taken

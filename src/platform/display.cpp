@@ -11,6 +11,7 @@
 #include <QLibraryInfo>
 #include <QPluginLoader>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,6 +24,10 @@
 #ifdef TIRVANE_HAVE_X11
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
+#endif
+#ifdef TIRVANE_HAVE_WAYLAND
+#include "waylandcover.h"
+#include "waylandscreenreader.h"
 #endif
 
 #ifdef TIRVANE_HAVE_TOOLKIT_WAYLAND_DISPLAY
@@ -280,6 +285,31 @@ QString missingDisplay(int argc, char **argv)
         problems.append(problem);
     }
     return problems.join(QLatin1String("; "));
+}
+
+bool coversBetterThroughXwayland(int argc, char **argv)
+{
+#ifdef TIRVANE_HAVE_WAYLAND
+    // A platform the user asked for is used as it is.
+    if (!platformRequest(argc, argv).isEmpty()
+        || platformCandidates(QString()).constFirst() != QLatin1String("wayland"))
+        return false;
+    const QStringList installed = installedPlatforms(argc > 0 ? argv[0] : nullptr);
+    if (!installed.isEmpty() && !installed.contains(QLatin1String("xcb"), Qt::CaseInsensitive))
+        return false;
+    if (!waylandProblem().isEmpty() || !xProblem(xDisplayName(argc, argv)).isEmpty())
+        return false;
+    const WaylandScreenReader compositor;
+    if (waylandCover(compositor.globals()) != WaylandCover::SeeThroughMaximised)
+        return false;
+    const QList<int> scales = compositor.outputScales();
+    return !scales.isEmpty()
+        && std::all_of(scales.begin(), scales.end(), [](int scale) { return scale == 1; });
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    return false;
+#endif
 }
 
 bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

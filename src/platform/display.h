@@ -12,6 +12,15 @@ namespace tirvane {
 // exists, since the toolkit aborts with a trace when it finds no display.
 QString missingDisplay(int argc, char **argv);
 
+// Whether the window covers its monitor better as an X11 window through Xwayland than on
+// Wayland, where the toolkit would choose Wayland by itself: on GNOME (mutter), with every
+// monitor at scale 1. mutter shows black behind a see-through full-screen Wayland window, so
+// there the window is maximised and the top bar stays over the screen; an X11 window is full
+// screen over the live desktop, top bar hidden, pixel for pixel. At other scales mutter 43
+// scales X11 windows itself or leaves their scale to a settings service, and the Wayland way
+// stays exact. Asked before the application object exists.
+bool coversBetterThroughXwayland(int argc, char **argv);
+
 // Whether the toolkit talks to a Wayland compositor.
 bool onWayland();
 

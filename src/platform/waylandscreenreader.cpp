@@ -28,7 +28,10 @@ void outputGeometry(void *data, wl_output *, int32_t x, int32_t y, int32_t, int3
 
 void outputMode(void *, wl_output *, uint32_t, int32_t, int32_t, int32_t) { }
 void outputDone(void *, wl_output *) { }
-void outputScale(void *, wl_output *, int32_t) { }
+void outputScale(void *data, wl_output *, int32_t scale)
+{
+    static_cast<WaylandScreenReader::Output *>(data)->scale = scale;
+}
 
 void outputName(void *data, wl_output *, const char *name)
 {
@@ -183,6 +186,14 @@ WaylandScreenReader::~WaylandScreenReader()
         wl_shm_destroy(m_shm);
     wl_registry_destroy(m_registry);
     wl_display_disconnect(m_display);
+}
+
+QList<int> WaylandScreenReader::outputScales() const
+{
+    QList<int> scales;
+    for (const Output &output : m_outputs)
+        scales.append(output.scale);
+    return scales;
 }
 
 bool WaylandScreenReader::canRead() const { return m_screencopy && m_shm && !m_outputs.empty(); }

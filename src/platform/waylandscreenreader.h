@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -37,11 +38,14 @@ public:
     const QStringList &globals() const { return m_globals; }
     // The output that shows screen, in its own pixels; null if the compositor refused.
     QImage read(const QScreen &screen);
+    // The whole scale each output asks its clients to draw at, as the compositor tells it.
+    QList<int> outputScales() const;
 
     struct Output {
         wl_output *output = nullptr;
         QString name;
         QPoint position;
+        int scale = 1;
     };
 
 private:

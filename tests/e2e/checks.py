@@ -4,6 +4,9 @@
 one desktop from another (where a square lands, how long a dialog may take, how a dialog gets
 the keyboard) as arguments."""
 
+import os
+
+from app import App
 from screens import bbox, components, HEIGHT, poll, WAIT, WIDTH
 
 # One device pixel a report: right, down, then diagonally back up and left.
@@ -30,6 +33,29 @@ def assert_start_shows(case, start, expected):
     if start != expected:
         case.fail(case.describe_mismatch(expected, start, {}, expected.diff(start),
                                          "screen after start"))
+
+
+def launch_full_screen(case, env=None, seen_as=None):
+    """Start the program on a compositor that lists windows as views; return the still screen
+    once the compositor shows the window full-screen and hands it the keyboard.
+
+    Qt maps the window before the compositor has made it full-screen, and until then the
+    compositor shows the desktop around and behind it whatever the window does. `seen_as` is
+    the process id the compositor knows the program by, where it reaches it through a proxy.
+    """
+    s = case.session
+    log = os.path.join(s.scratch, f"tirvane-{case.id().split('.')[-1]}.log")
+    case.app = App(s, case.binary, log, env)
+    case.addCleanup(case._finish_app, case.app)
+    if seen_as:
+        s.pid_seen_as[case.app.pid] = seen_as
+    case.app.wait_mapped()
+    case.assertTrue(poll(lambda: (s.viewable_window_of(case.app.pid) or {})
+                         .get("fullscreen_mode") == 1, WAIT),
+                    "the window never became full-screen")
+    case.assertTrue(poll(lambda: (s.viewable_window_of(case.app.pid) or {}).get("focused"),
+                         WAIT), "the window never took the keyboard")
+    return case.stable()
 
 
 # ----- drawing ------------------------------------------------------------------------
@@ -154,3 +180,23 @@ def check_colour_chooser_cancel(case, give_keys=None, shown_within=WAIT):
     case.assert_screen(before, "screen after cancelling the colour chooser")
     s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
     case.expect_changes(before, case.squares((140, 650)), "square after cancel keeps red")
+
+
+# ----- whole tests --------------------------------------------------------------------
+# Tests that every desktop which has them runs alike, for a test case to take as they are:
+#     test_colour_and_size_commands = checks.test_colour_and_size_commands
+def test_menu_opens_at_pointer_and_escape_restores(case):
+    case.launch()
+    check_menu_at_pointer(case)
+
+
+def test_colour_and_size_commands(case):
+    case.launch()
+    check_colour_and_size_commands(case)
+
+
+def test_exit_command_ends_program(case):
+    case.launch()
+    case.type_menu_keys(["x"])
+    case.assertEqual(case.app.wait_exit(WAIT), 0, "the exit command should give code 0")
+    case.assert_screen(case.session.background, "screen after the exit command")

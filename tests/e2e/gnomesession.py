@@ -12,7 +12,9 @@ The clock in the middle of the top bar changes every minute: every screenshot bl
 """
 
 import array
+import glob
 import os
+import re
 import sys
 import time
 
@@ -21,7 +23,7 @@ from gi.repository import GLib
 from gnomeshell import GnomeShell, RemoteDesktopInput
 from screens import HEIGHT, WIDTH, Shot, poll
 from sessionbase import PrivateSession, clean_environment
-from x11session import Session
+from x11session import Session, X, xdisplay
 
 try:
     import gi
@@ -45,30 +47,34 @@ def blank_clock(shot):
 class GnomeWaylandSession(PrivateSession):
     """gnome-shell --headless --wayland, with a busy PNG wallpaper and virtual input."""
 
-    def __init__(self, mode="gnome_wayland", artifacts=None):
+    def __init__(self, mode="gnome_wayland", artifacts=None, xwayland=False):
+        """xwayland: run Xwayland beside, as a GNOME session does, and give programs its
+        display."""
         super().__init__(mode, "tirvane-e2e-gnome-wayland-", artifacts, shared=True)
         self.shell = GnomeShell(self.scratch)
         self.input = None
         self._shot_number = 0
+        self.xwayland = xwayland
+        self.x11 = None  # a connection to Xwayland, to list its windows
 
-    def start(self):
-        with self.stopped_on_failure():
-            self.shell.start(["--headless", "--wayland", "--no-x11",
-                              "--virtual-monitor", f"{WIDTH}x{HEIGHT}"])
-            self.wayland_display = os.path.join(self.shell.runtime, "wayland-0")
-            ready = poll(lambda: self.shell.alive() and os.path.exists(self.wayland_display)
-                         and self.shell.has_name("org.gnome.Shell.Screenshot")
-                         and self.shell.has_name("org.gnome.Mutter.RemoteDesktop"), 20, 0.05)
-            if not ready:
-                raise AssertionError("gnome-shell never offered its screenshot and input "
-                                     "services")
-            self.shell.own("org.gnome.Screenshot")
-            self.shell.own("org.freedesktop.impl.portal.desktop.gnome")
-            self._make_homes()
-            # The indicator of a running input session joins the top bar: before the reference.
-            self.input = RemoteDesktopInput(self.shell)
-            leave_overview(self, self.shell.wallpaper)
-        return self
+    def _start_up(self):
+        self.shell.start(["--headless", "--wayland", *([] if self.xwayland else ["--no-x11"]),
+                          "--virtual-monitor", f"{WIDTH}x{HEIGHT}"])
+        self.wayland_display = os.path.join(self.shell.runtime, "wayland-0")
+        ready = poll(lambda: self.shell.alive() and os.path.exists(self.wayland_display)
+                     and self.shell.has_name("org.gnome.Shell.Screenshot")
+                     and self.shell.has_name("org.gnome.Mutter.RemoteDesktop"), 20, 0.05)
+        if not ready:
+            raise AssertionError("gnome-shell never offered its screenshot and input "
+                                 "services")
+        self.shell.own("org.gnome.Screenshot")
+        self.shell.own("org.freedesktop.impl.portal.desktop.gnome")
+        self._make_homes()
+        if self.xwayland:
+            self._join_xwayland()
+        # The indicator of a running input session joins the top bar: before the reference.
+        self.input = RemoteDesktopInput(self.shell)
+        leave_overview(self, self.shell.wallpaper)
 
     def _make_homes(self):
         private = self.private
@@ -87,7 +93,34 @@ class GnomeWaylandSession(PrivateSession):
                             XDG_DATA_HOME=private("data"),
                             XDG_RUNTIME_DIR=private("runtime"))
 
+    def _join_xwayland(self):
+        """Give programs Xwayland's display and the authority file mutter made for it."""
+        log = os.path.join(self.scratch, "gnome-shell.log")
+
+        def display():
+            with open(log, errors="replace") as f:
+                found = re.search(r"Using public X11 display (:\d+)", f.read())
+            return found.group(1) if found else None
+        name = poll(display, 20, 0.05)
+        authority = glob.glob(os.path.join(self.shell.runtime, ".mutter-Xwaylandauth.*"))
+        if not name or not authority:
+            raise AssertionError(f"gnome-shell started no Xwayland; log {log}")
+        for env in (self.app_env, self.helper_env):
+            env.update(DISPLAY=name, XAUTHORITY=authority[0])
+        saved = os.environ.get("XAUTHORITY")
+        os.environ["XAUTHORITY"] = authority[0]
+        try:
+            self.x11 = xdisplay.Display(name)
+        finally:
+            if saved is None:
+                del os.environ["XAUTHORITY"]
+            else:
+                os.environ["XAUTHORITY"] = saved
+
     def stop(self):
+        if self.x11 is not None:
+            self.x11.close()
+            self.x11 = None
         self.shell.stop()
         super().stop()
 
@@ -121,13 +154,46 @@ class GnomeWaylandSession(PrivateSession):
         windows = self.shell.call("org.gnome.Shell", "/org/gnome/Shell/Introspect",
                                   "org.gnome.Shell.Introspect", "GetWindows", None,
                                   "(a{ta{sv}})")[0]
-        return {wid: dict(props, id=wid) for wid, props in windows.items()
-                if not props.get("is-hidden")}
+        listed = {wid: dict(props, id=wid) for wid, props in windows.items()
+                  if not props.get("is-hidden")}
+        listed.update(self._xwayland_windows())
+        return listed
+
+    def _xwayland_windows(self):
+        """The viewable X11 windows of Xwayland's, with the fields of the shell's list: the
+        shell lists no X11 window of a program it has no desktop file for."""
+        if self.x11 is None:
+            return {}
+        d = self.x11
+        root = d.screen().root
+        focus = d.get_input_focus().focus
+        focus = focus if isinstance(focus, int) else focus.id
+        windows = {}
+        for child in root.query_tree().children:
+            try:
+                attributes = child.get_attributes()
+                geometry = child.get_geometry()
+                # mutter frames a decorated window: its class is on the client inside.
+                wm_class = child.get_wm_class() or next(
+                    (c for c in (g.get_wm_class() for g in child.query_tree().children) if c),
+                    None)
+                holds_focus = focus == child.id or any(
+                    grandchild.id == focus for grandchild in child.query_tree().children)
+            except Exception:  # gone meanwhile
+                continue
+            if attributes.map_state != X.IsViewable or attributes.override_redirect \
+                    or not wm_class or geometry.width < 50:
+                continue
+            windows[f"x11-{child.id}"] = {"id": f"x11-{child.id}", "wm-class": wm_class[1],
+                                          "client-type": 1, "width": geometry.width,
+                                          "height": geometry.height, "has-focus": holds_focus}
+        return windows
 
     def viewable_window_of(self, pid):
         # The window list names no process: the program is known by its application id.
         for window in self._windows().values():
-            if window.get("wm-class") == "org.ostrelka.Tirvane" \
+            # Its application id on Wayland, its class through Xwayland.
+            if window.get("wm-class") in ("org.ostrelka.Tirvane", "Tirvane", "tirvane") \
                     and window.get("width", 0) > 0:
                 return window
         return None
@@ -182,18 +248,16 @@ class GnomeX11Session(Session):
         os.chmod(self.scratch, 0o755)
         self.shell = GnomeShell(self.scratch)
 
-    def start(self):
-        with self.stopped_on_failure():
-            self._start_xvfb()
-            self._make_homes()
-            self.shell.start(["--x11", "--replace"], {"DISPLAY": f":{self.number}"})
-            self._wait_selection("WM_S0", 20)
-            self._wait_selection("_NET_WM_CM_S0", 20)
-            self.app_env = {k: v for k, v in self.app_env.items() if k != "QT_QPA_PLATFORM"}
-            self.app_env.update(DBUS_SESSION_BUS_ADDRESS=self.shell.session_bus,
-                                XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="x11")
-            leave_overview(self, self.shell.wallpaper)
-        return self
+    def _start_up(self):
+        self._start_xvfb()
+        self._make_homes()
+        self.shell.start(["--x11", "--replace"], {"DISPLAY": f":{self.number}"})
+        self._wait_selection("WM_S0", 20)
+        self._wait_selection("_NET_WM_CM_S0", 20)
+        self.app_env = {k: v for k, v in self.app_env.items() if k != "QT_QPA_PLATFORM"}
+        self.app_env.update(DBUS_SESSION_BUS_ADDRESS=self.shell.session_bus,
+                            XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_TYPE="x11")
+        leave_overview(self, self.shell.wallpaper)
 
     def stop(self):
         self.shell.stop()

@@ -134,28 +134,29 @@ class KWinWaylandSession(ViewSession):
 
     input_name = "kwininput"
 
-    def __init__(self, mode="kde-wayland", artifacts=None, scale=1, size=(WIDTH, HEIGHT)):
+    def __init__(self, mode="kde-wayland", artifacts=None, scale=1, size=(WIDTH, HEIGHT),
+                 outputs=1):
+        """outputs: how many virtual outputs of that size KWin puts side by side."""
         super().__init__(mode, "tirvane-e2e-kwin-", artifacts)
         self.scale = scale
         self.width, self.height = size
+        self.outputs = outputs
         self.shooter = None
 
     # ----- start-up -------------------------------------------------------------------
-    def start(self):
-        with self.stopped_on_failure():
-            self._make_homes()
-            self._start_bus()
-            self._start_kwin()
-            self.shooter = self._start_helper([helper("TIRVANE_KWINSHOT")], "kwinshot")
-            self._start_helper([helper("TIRVANE_KWINWALLPAPER"), str(self.width),
-                                str(self.height), str(self.scale)], "wallpaper")
-            self.input = self._start_helper([helper("TIRVANE_KWININPUT"), str(self.width // 2),
-                                             str(self.height - 1)], "kwininput")
-            self.settle_background(timeout=10)
-            if not any(v["desktop"] for v in self.views()):
-                raise AssertionError("KWin shows no desktop window")
-            wait_for_shortcuts(self.helper_env)
-        return self
+    def _start_up(self):
+        self._make_homes()
+        self._start_bus()
+        self._start_kwin()
+        self.shooter = self._start_helper([helper("TIRVANE_KWINSHOT")], "kwinshot")
+        self._start_helper([helper("TIRVANE_KWINWALLPAPER"), str(self.width),
+                            str(self.height), str(self.scale)], "wallpaper")
+        self.input = self._start_helper([helper("TIRVANE_KWININPUT"), str(self.width // 2),
+                                         str(self.height - 1)], "kwininput")
+        self.settle_background(timeout=10)
+        if not any(v["desktop"] for v in self.views()):
+            raise AssertionError("KWin shows no desktop window")
+        wait_for_shortcuts(self.helper_env)
 
     def _make_homes(self):
         base = clean_environment("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
@@ -222,6 +223,8 @@ class KWinWaylandSession(ViewSession):
                 "--socket", socket, "--no-lockscreen", "--no-kactivities"]
         if self.scale != 1:
             argv += ["--scale", str(self.scale)]
+        if self.outputs != 1:
+            argv += ["--output-count", str(self.outputs)]
         proc = subprocess.Popen(argv, env=self.kwin_env, stdout=log, stderr=subprocess.STDOUT)
         log.close()
         self.procs.append(proc)
@@ -309,12 +312,7 @@ class KWinX11Session(Session):
         write_settings(self.helper_env["XDG_CONFIG_HOME"], self.compositing)
         # kwin_x11 reads its settings and registers its shortcuts over a session bus, whose
         # shortcut service it starts on demand.
-        bus = os.path.join(self.helper_env["XDG_RUNTIME_DIR"], "bus")
-        self._start_helper(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
-                           "bus")
-        if not poll(lambda: os.path.exists(bus), 10, 0.01):
-            raise AssertionError("the session bus never came up")
-        self.helper_env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
+        self._start_bus()
 
     def _start_panel(self):
         # A compositing KWin paints black wherever no window is, root background or not:

@@ -4,7 +4,6 @@
 (marco, compositing or not, with mate-panel's top and bottom panels), each on a session bus
 of its own and with the settings a headless start needs."""
 
-import os
 import subprocess
 
 from screens import poll, WAIT
@@ -42,35 +41,21 @@ class MintSession(Session):
         super().__init__(mode, artifacts)
         self.kind = kind
 
-    def start(self):
-        with self.stopped_on_failure():
-            self._start_xvfb()
-            self._make_homes()
-            # Cinnamon shows the root background only through _XROOTPMAP_ID, and without its
-            # settings daemon it would paint black instead.
-            self._set_background()
-            self.wallpaper = self.wait_stable()
-            self._start_bus()
-            if self.kind["wm"] == "cinnamon":
-                self._start_cinnamon()
-            else:
-                self._start_mate()
-            self._check_compositing()
-            # Applets paint a little after they are up: the screen must be still for longer
-            # than a frame or two.
-            self.background = self.wait_stable(quiet=1.0)
-            if self.background is None:
-                raise AssertionError("screen never became stable after start-up")
-        return self
+    def _start_desktop(self):
+        # Cinnamon shows the root background only through _XROOTPMAP_ID, which the session has
+        # set, and without its settings daemon it would paint black instead.
+        self.wallpaper = self.wait_stable()
+        self._start_bus()
+        if self.kind["wm"] == "cinnamon":
+            self._start_cinnamon()
+        else:
+            self._start_mate()
+        self._check_compositing()
 
-    def _start_bus(self):
-        """A session bus of the desktop's own, which its settings and panel applets use."""
-        bus = os.path.join(self.helper_env["XDG_RUNTIME_DIR"], "bus")
-        self._start_helper(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
-                           "bus")
-        if not poll(lambda: os.path.exists(bus), 10, 0.01):
-            raise AssertionError("the session bus never came up")
-        self.helper_env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
+    def settle_background(self, **wait):
+        # Applets paint a little after they are up: the screen must be still for longer than a
+        # frame or two.
+        super().settle_background(quiet=1.0, **wait)
 
     def _gsettings(self, schema, key, value):
         subprocess.run(["gsettings", "set", schema, key, value], env=self.helper_env, check=True,

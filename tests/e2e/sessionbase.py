@@ -10,7 +10,7 @@ import signal
 import subprocess
 import tempfile
 
-from screens import WAIT, ScreenWatcher
+from screens import ScreenWatcher
 
 
 # What the runner's own desktop sets that would lead a program into it or change its scale.
@@ -69,6 +69,16 @@ class PrivateSession(ScreenWatcher):
         self.groups = set()
         self.background = None
 
+    def start(self):
+        """Start the session; if a step fails, stop whatever the steps before it started."""
+        with self.stopped_on_failure():
+            self._start_up()
+        return self
+
+    def _start_up(self):
+        """The session's start-up steps, in order."""
+        raise NotImplementedError
+
     @contextlib.contextmanager
     def stopped_on_failure(self):
         """Stop whatever the session has started if what runs inside fails, then fail."""
@@ -78,9 +88,10 @@ class PrivateSession(ScreenWatcher):
             self.stop()
             raise
 
-    def settle_background(self, timeout=WAIT):
-        """Take the still screen after start-up as the background the checks compare with."""
-        self.background = self.wait_stable(timeout=timeout)
+    def settle_background(self, **wait):
+        """Take the still screen after start-up as the background the checks compare with;
+        `wait` goes to wait_stable."""
+        self.background = self.wait_stable(**wait)
         if self.background is None:
             raise AssertionError("screen never became stable after start-up")
 

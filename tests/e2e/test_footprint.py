@@ -8,14 +8,14 @@ library, a DRI driver, LLVM) costs tens of MB resident and its loading at every 
 after drawing, the menu and the colour chooser, none may be mapped.
 """
 
-import os
 import re
 
+import checks
 from e2e_case import TirvaneCase, main
 from kwinsession import KWinWaylandSession
 from screens import poll, WAIT
 from waylandsession import WaylandSession
-from x11session import App, Session
+from x11session import Session
 
 # Each mode's session, and the side of a square in its device pixels.
 SESSIONS = {
@@ -54,18 +54,7 @@ class Footprint(TirvaneCase):
     def launch(self, env=None, wrapper=(), args=()):
         if not self.on_wayland():
             return super().launch(env, wrapper, args)
-        # The compositor maps the window before making it full-screen and handing it the keys.
-        s = self.session
-        log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
-        self.app = App(s, self.binary, log, env)
-        self.addCleanup(self._finish_app, self.app)
-        self.app.wait_mapped()
-        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {})
-                             .get("fullscreen_mode") == 1, WAIT),
-                        "the window never became full-screen")
-        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {}).get("focused"),
-                             WAIT), "the window never took the keyboard")
-        return self.stable()
+        return checks.launch_full_screen(self, env)
 
     def assert_no_gl_driver(self, when):
         drivers = sorted(path for path in mapped_files(self.app.pid) if GL_DRIVER.search(path))

@@ -140,9 +140,7 @@ class Gnome(TirvaneCase):
         s.xdo("key Escape")
         self.assert_screen(before, "screen after Escape")
 
-    def test_colour_and_size_commands(self):
-        self.launch()
-        checks.check_colour_and_size_commands(self)
+    test_colour_and_size_commands = checks.test_colour_and_size_commands
 
     def test_colour_chooser_opens_and_cancel_restores(self):
         self.launch()
@@ -161,11 +159,7 @@ class Gnome(TirvaneCase):
                 s.xdo(f"mousemove {(box[0] + box[2]) // 2} {box[1] + 12}", "click 1")
         checks.check_colour_chooser_cancel(self, give_keys, shown_within=5)
 
-    def test_exit_command_ends_program(self):
-        self.launch()
-        self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(WAIT), 0, "exit command should end with code 0")
-        self.assert_screen(self.session.background, "screen after exit")
+    test_exit_command_ends_program = checks.test_exit_command_ends_program
 
     def test_alt_f4_ends_program(self):
         self.launch()

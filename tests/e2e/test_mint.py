@@ -49,19 +49,13 @@ class MintDesktop(test_window_manager.WindowManager):
         self.session.save(self.launch(), "start")
         checks.check_menu_at_pointer(self)
 
-    def test_colour_and_size_commands(self):
-        self.launch()
-        checks.check_colour_and_size_commands(self)
+    test_colour_and_size_commands = checks.test_colour_and_size_commands
 
     def test_colour_chooser_opens_and_cancel_restores(self):
         self.launch()
         checks.check_colour_chooser_cancel(self)
 
-    def test_exit_command_ends_program(self):
-        self.launch()
-        self.type_menu_keys(["x"])
-        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
-        self.assert_screen(self.session.background, "screen after the exit command")
+    test_exit_command_ends_program = checks.test_exit_command_ends_program
 
     def test_close_request_ends_program(self):
         self.launch()

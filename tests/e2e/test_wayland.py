@@ -20,24 +20,7 @@ class Wayland(TirvaneCase):
         cls.session = WaylandSession(cls.mode, cls.artifacts).start()
 
     def launch(self, env=None, seen_as=None):
-        """As on X, but the start shot waits until sway shows the window full-screen.
-
-        Qt maps the window before the compositor has made it full-screen, and until then
-        sway shows the desktop around and behind it whatever the window does.
-        """
-        s = self.session
-        log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
-        self.app = App(s, self.binary, log, env)
-        self.addCleanup(self._finish_app, self.app)
-        if seen_as:
-            s.pid_seen_as[self.app.pid] = seen_as
-        self.app.wait_mapped()
-        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {})
-                             .get("fullscreen_mode") == 1, WAIT),
-                        "the window never became full-screen")
-        self.assertTrue(poll(lambda: (s.viewable_window_of(self.app.pid) or {}).get("focused"),
-                             WAIT), "the window never took the keyboard")
-        return self.stable()
+        return checks.launch_full_screen(self, env, seen_as)
 
     def log_text(self):
         with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
@@ -83,13 +66,9 @@ class Wayland(TirvaneCase):
         self.session.xdo(f"mousemove {WIDTH - 2} {HEIGHT - 3}", "mousedown 1", "mouseup 1")
         self.expect_changes(before, self.squares((WIDTH - 2, HEIGHT - 3)), "press at the corner")
 
-    def test_menu_opens_at_pointer_and_escape_restores(self):
-        self.launch()
-        checks.check_menu_at_pointer(self)
-
-    def test_colour_and_size_commands(self):
-        self.launch()
-        checks.check_colour_and_size_commands(self)
+    test_menu_opens_at_pointer_and_escape_restores = \
+        checks.test_menu_opens_at_pointer_and_escape_restores
+    test_colour_and_size_commands = checks.test_colour_and_size_commands
 
     def test_colour_chooser_opens_and_cancel_restores(self):
         self.launch()

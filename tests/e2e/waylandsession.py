@@ -81,16 +81,14 @@ class WaylandSession(ViewSession):
         self.scale = scale
 
     # ----- start-up -------------------------------------------------------------------
-    def start(self):
-        with self.stopped_on_failure():
-            self._start_sway()
-            self._make_homes()
-            self._start_input()
-            # sway shows its plain grey until swaybg's first frame: wait for the wallpaper.
-            if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
-                raise AssertionError("the wallpaper never showed")
-            self.settle_background()
-        return self
+    def _start_up(self):
+        self._start_sway()
+        self._make_homes()
+        self._start_input()
+        # sway shows its plain grey until swaybg's first frame: wait for the wallpaper.
+        if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
+            raise AssertionError("the wallpaper never showed")
+        self.settle_background()
 
     def _start_sway(self):
         user = pwd.getpwnam(COMPOSITOR_USER)
@@ -172,8 +170,7 @@ class WaylandSession(ViewSession):
         if not helper:
             raise AssertionError("set TIRVANE_WLINPUT to the wlinput helper")
         log = open(os.path.join(self.scratch, "wlinput.log"), "wb")
-        # Extents of the output's own size: a report at device x lands on logical x / scale.
-        self.input = subprocess.Popen([helper, str(self.width), str(self.height)],
+        self.input = subprocess.Popen([helper, *map(str, self.input_extents())],
                                       env=self.helper_env,
                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                       stderr=log)
@@ -183,6 +180,11 @@ class WaylandSession(ViewSession):
         self.xdo("mousemove 1 1")
         if not poll(lambda: self._seat_has_devices(), 10, 0.05):
             raise AssertionError("the virtual pointer and keyboard never joined the seat")
+
+    def input_extents(self):
+        """The pointer's extents: sway spreads them over the whole layout of its outputs. Here
+        they are the output's own size, so a report at device x lands on logical x / scale."""
+        return self.width, self.height
 
     def _seat_has_devices(self):
         seats = self.swaymsg("-t", "get_seats")
@@ -198,10 +200,12 @@ class WaylandSession(ViewSession):
         return json.loads(done.stdout)
 
     # ----- looking at the screen ------------------------------------------------------
-    def shot(self):
-        if self.scale != 1:
+    def shot(self, output=None):
+        """The screen, or one output of it as grim shows it at the output's own scale."""
+        if self.scale != 1 and output is None:
             return self._device_shot()
-        done = subprocess.run(["grim", "-t", "ppm", "-"], env=self.helper_env,
+        chosen = ["-o", output] if output else []
+        done = subprocess.run(["grim", *chosen, "-t", "ppm", "-"], env=self.helper_env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
         if done.returncode != 0:
             raise AssertionError(f"grim failed: {done.stderr.decode(errors='replace')}")

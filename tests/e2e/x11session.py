@@ -13,15 +13,12 @@ pointer report.
 import collections
 import os
 import random
-import shutil
-import signal
 import subprocess
 import sys
 import time
 
 try:
     from Xlib import X, Xatom, display as xdisplay
-    from Xlib.protocol import event as xevent
     from Xlib.error import DisplayError, DisplayConnectionError
 except ImportError:  # pragma: no cover - depends on the interpreter found first in PATH
     # A Python from pyenv or a virtualenv often lacks the distribution's python3-xlib.
@@ -31,6 +28,7 @@ except ImportError:  # pragma: no cover - depends on the interpreter found first
         os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
     raise
 
+from app import App  # noqa: F401 - tests take the program and its session from one module
 from screens import HEIGHT, WAIT, WIDTH, Shot, poll, rgb_int
 from sessionbase import PrivateSession, clean_environment
 
@@ -56,119 +54,6 @@ MODES = {
 PANEL_HEIGHT = 30
 PANEL_RGB = (60, 70, 90)
 
-class App:
-    """One running tirvane process."""
-
-    def __init__(self, session, binary, log_path, env=None, wrapper=(), args=()):
-        """Start the program with `args`, under `wrapper` (a command such as strace) when one
-        is given."""
-        self.session = session
-        self.log_path = log_path
-        self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([*wrapper, binary, *args], env=env or session.app_env,
-                                     stdout=self._log, stderr=subprocess.STDOUT,
-                                     cwd=session.app_home)
-        # setpriv turns into the program itself; other wrappers start it as their child.
-        self.wrapped = bool(wrapper) and os.path.basename(wrapper[0]) != "setpriv"
-        self.window = None
-
-    @property
-    def pid(self):
-        """The program's own process id, also when it runs under a wrapper."""
-        if not self.wrapped:
-            return self.proc.pid
-        try:
-            with open(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children") as f:
-                children = f.read().split()
-        except OSError:
-            return None
-        return int(children[0]) if children else None
-
-    def wait_mapped(self, timeout=WAIT):
-        def found():
-            if self.proc.poll() is not None:
-                raise AssertionError(f"tirvane exited early with code {self.proc.returncode}; "
-                                     f"log {self.log_path}")
-            return self.session.viewable_window_of(self.pid)
-        self.window = poll(found, timeout, 0.02)
-        if not self.window:
-            raise AssertionError(f"no viewable tirvane window within {timeout} s")
-        return self.window
-
-    def wait_exit(self, timeout=WAIT):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            # Standard error is what a failed run on another machine leaves to read: say what
-            # the program was doing, while it still runs, and what it wrote.
-            print(self.describe_running(), file=sys.stderr, flush=True)
-            return None
-
-    def describe_running(self):
-        """Where every thread of the running program is, and the end of its log."""
-        lines = [f"tirvane (pid {self.pid}) still runs; the end of {self.log_path}:"]
-        try:
-            with open(self.log_path, encoding="utf-8", errors="replace") as f:
-                lines += f.read().splitlines()[-20:]
-        except OSError as error:
-            lines.append(str(error))
-        if shutil.which("gdb") and self.pid:
-            try:
-                done = subprocess.run(["gdb", "-nx", "-batch", "-p", str(self.pid),
-                                       "-ex", "thread apply all bt 25"],
-                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                      timeout=60)
-                lines += [line for line in done.stdout.decode(errors="replace").splitlines()
-                          if line.startswith(("#", "Thread"))]
-            except subprocess.TimeoutExpired:
-                lines.append("gdb gave no stacks within 60 s")
-        return "\n".join(lines)
-
-    def request_close(self):
-        """Ask the window to close, as a window manager's close button does."""
-        d = self.session.display
-        protocols = d.intern_atom("WM_PROTOCOLS")
-        message = xevent.ClientMessage(
-            window=self.window, client_type=protocols,
-            data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-        self.window.send_event(message, event_mask=X.NoEventMask)
-        d.flush()
-
-    def stop(self):
-        """End the program, by closing its window when it has one.
-
-        A program that ends on its own runs its exit path, and a sanitizer build then
-        checks for leaks; a signal would skip both.
-        """
-        if self.proc.poll() is None and self.window is not None:
-            try:
-                self.request_close()
-                self.proc.wait(15)
-            except Exception:
-                pass
-        if self.proc.poll() is None:
-            # A wrapper that is told to stop may leave the program running on its own.
-            program = self.pid
-            if self.wrapped and program:
-                os.kill(program, signal.SIGTERM)
-            self.proc.send_signal(signal.SIGTERM)
-            try:
-                self.proc.wait(3)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self._log.close()
-
-    def sanitizer_report(self):
-        """What AddressSanitizer, LeakSanitizer or UBSan wrote to the log, or ''."""
-        with open(self.log_path, "rb") as f:
-            text = f.read().decode(errors="replace")
-        for marker in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
-            at = text.find(marker)
-            if at >= 0:
-                return text[max(0, text.rfind("\n", 0, at)):][:6000]
-        return ""
-
 
 class Session(PrivateSession):
     """One private X server with background, optional compositor and window manager."""
@@ -186,26 +71,28 @@ class Session(PrivateSession):
         self.panel = None
 
     # ----- start-up -------------------------------------------------------------------
-    def start(self):
-        with self.stopped_on_failure():
-            self._start_xvfb()
-            self._make_homes()
-            self._set_background()
-            desktop = self.desktop
-            if desktop.compositor:
-                self._start_helper(desktop.compositor, "compositor")
+    def _start_up(self):
+        self._start_xvfb()
+        self._make_homes()
+        self._set_background()
+        self._start_desktop()
+        self.settle_background()
+
+    def _start_desktop(self):
+        """Start the mode's compositing manager, window manager and panel."""
+        desktop = self.desktop
+        if desktop.compositor:
+            self._start_helper(desktop.compositor, "compositor")
+            self._wait_selection("_NET_WM_CM_S0")
+        if desktop.window_manager:
+            # The panel is up first: a window manager takes over the windows it finds as
+            # it starts, while one mapped just after it takes WM_S0 may slip past it.
+            self._start_panel()
+            self._start_helper(desktop.window_manager, "window-manager")
+            self._wait_selection("WM_S0")
+            if desktop.composites:
                 self._wait_selection("_NET_WM_CM_S0")
-            if desktop.window_manager:
-                # The panel is up first: a window manager takes over the windows it finds as
-                # it starts, while one mapped just after it takes WM_S0 may slip past it.
-                self._start_panel()
-                self._start_helper(desktop.window_manager, "window-manager")
-                self._wait_selection("WM_S0")
-                if desktop.composites:
-                    self._wait_selection("_NET_WM_CM_S0")
-                self._wait_panel_strut()
-            self.settle_background()
-        return self
+            self._wait_panel_strut()
 
     def _start_xvfb(self):
         for number in range(60, 200):
@@ -287,7 +174,9 @@ class Session(PrivateSession):
         # Diagonal stripes inside every tile make any shift or scaling visible; no channel
         # ever reaches 0 or 255, so every pure colour on screen was drawn by the program.
         stripe = [((k * 4) % 29, (k * 7) % 29, (k * 11) % 29) for k in range(8)]
-        strip_rows = 32
+        # One request carries at most 256 KiB without the big-requests extension, which
+        # python3-xlib does not use: a wide screen goes in fewer rows at a time.
+        strip_rows = max(1, min(32, 262000 // (self.width * 4)))
         lines = {}
         for top in range(0, self.height, strip_rows):
             rows = min(strip_rows, self.height - top)
@@ -356,6 +245,15 @@ class Session(PrivateSession):
         self.procs.append(proc)
         self.groups.add(proc)
         return proc
+
+    def _start_bus(self):
+        """A session bus of the desktop's own, for a desktop that keeps its settings there."""
+        bus = os.path.join(self.helper_env["XDG_RUNTIME_DIR"], "bus")
+        self._start_helper(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
+                           "bus")
+        if not poll(lambda: os.path.exists(bus), 10, 0.01):
+            raise AssertionError("the session bus never came up")
+        self.helper_env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
 
     def _wait_selection(self, name, timeout=WAIT):
         atom = self.display.intern_atom(name)

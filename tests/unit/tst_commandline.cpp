@@ -15,6 +15,8 @@ class TestCommandLine : public QObject {
 private Q_SLOTS:
     void decision_data();
     void decision();
+    void ownOptions_data();
+    void ownOptions();
 };
 
 void TestCommandLine::decision_data()
@@ -80,6 +82,21 @@ void TestCommandLine::decision_data()
     row("-platform=xcb is not the toolkit's spelling", {"-platform=xcb"}, error,
         Problem::UnknownOption, "-platform=xcb");
     row("three dashes", {"---platform", "xcb"}, error, Problem::UnknownOption, "---platform");
+
+    row("--monitor with its name", {"--monitor", "HDMI-1"}, run);
+    row("--monitor=NAME", {"--monitor=HDMI-1"}, run);
+    row("--monitor without its name", {"--monitor"}, error, Problem::MissingValue, "--monitor");
+    row("--monitor= with an empty name", {"--monitor="}, error, Problem::MissingValue,
+        "--monitor=");
+    row("--monitor with an empty word", {"--monitor", "", "-reverse"}, error, Problem::MissingValue,
+        "--monitor");
+    row("-monitor is no spelling of it", {"-monitor", "HDMI-1"}, error, Problem::UnknownOption,
+        "-monitor");
+    row("--monitors is another option", {"--monitors"}, error, Problem::UnknownOption,
+        "--monitors");
+    row("help after --monitor still helps", {"--monitor", "HDMI-1", "--help"}, Action::Help);
+    row("a second word after the monitor's name", {"--monitor", "HDMI-1", "HDMI-2"}, error,
+        Problem::UnexpectedArgument, "HDMI-2");
 }
 
 void TestCommandLine::decision()
@@ -93,6 +110,55 @@ void TestCommandLine::decision()
     QCOMPARE(decided.action, action);
     QCOMPARE(decided.problem, problem);
     QCOMPARE(decided.word, word);
+}
+
+void TestCommandLine::ownOptions_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("monitor");
+    QTest::addColumn<QString>("windowGeometry");
+    QTest::addColumn<QList<qsizetype>>("ownWords");
+
+    const auto row = [](const char *name, std::initializer_list<const char *> words,
+                        const char *monitor, const char *geometry, QList<qsizetype> own) {
+        QStringList list;
+        for (const char *text : words)
+            list.append(QString::fromUtf8(text));
+        QTest::newRow(name) << list << QString::fromUtf8(monitor) << QString::fromUtf8(geometry)
+                            << own;
+    };
+
+    row("nothing asked: the default monitor", {}, "", "", {});
+    row("toolkit options stay the toolkit's", {"-platform", "xcb", "-style", "fusion"}, "", "", {});
+    row("a monitor by name", {"--monitor", "HDMI-1"}, "HDMI-1", "", {0, 1});
+    row("a monitor by name, glued", {"-reverse", "--monitor=DP-2"}, "DP-2", "", {1});
+    row("a name that looks like an option", {"--monitor", "--help"}, "--help", "", {0, 1});
+    row("the last monitor named wins", {"--monitor", "DP-1", "--monitor=DP-2"}, "DP-2", "",
+        {0, 1, 2});
+    row("the window geometry", {"-platform", "xcb", "-qwindowgeometry", "400x300+1500+100"}, "",
+        "400x300+1500+100", {2, 3});
+    row("the window geometry with two dashes", {"--qwindowgeometry", "+1500+0"}, "", "+1500+0",
+        {0, 1});
+    row("X11's spelling of the window geometry", {"-geometry", "-0-0"}, "", "-0-0", {0, 1});
+    row("the last geometry wins", {"-geometry", "+0+0", "-qwindowgeometry", "+1500+0"}, "",
+        "+1500+0", {0, 1, 2, 3});
+    row("a name and a geometry", {"-qwindowgeometry", "+1500+0", "--monitor", "eDP-1"}, "eDP-1",
+        "+1500+0", {0, 1, 2, 3});
+}
+
+// What the program takes for itself; the toolkit is given only the other words.
+void TestCommandLine::ownOptions()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, monitor);
+    QFETCH(QString, windowGeometry);
+    QFETCH(QList<qsizetype>, ownWords);
+
+    const CommandLine decided = readCommandLine(words);
+    QCOMPARE(decided.action, Action::Run);
+    QCOMPARE(decided.monitor, monitor);
+    QCOMPARE(decided.windowGeometry, windowGeometry);
+    QCOMPARE(decided.ownWords, ownWords);
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Ostrelka
 // SPDX-License-Identifier: MIT
 
+#include "chosenscreen.h"
 #include "form1.h"
 #include "formfixture.h"
 
@@ -78,6 +79,8 @@ private Q_SLOTS:
     void coversTheMonitorOfItsNormalRectangleAndNoOther();
     void dragLeavingTheMonitorIsCutAtItsEdge_data();
     void dragLeavingTheMonitorIsCutAtItsEdge();
+    void coversTheMonitorTheUserChose_data();
+    void coversTheMonitorTheUserChose();
 
 private:
     QScreen *holding() const { return QGuiApplication::screens().at(m_layout.holding); }
@@ -166,6 +169,42 @@ void TestMonitors::dragLeavingTheMonitorIsCutAtItsEdge()
         area += r.width() * r.height();
     QCOMPARE(diff.count, area);
     QCOMPARE(diff.colors, QSet<QRgb> {qRgb(255, 0, 0)});
+}
+
+void TestMonitors::coversTheMonitorTheUserChose_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("geometry");
+    QTest::addColumn<qsizetype>("index");
+
+    for (qsizetype i = 0; i < m_layout.monitors.size(); ++i) {
+        const Monitor &monitor = m_layout.monitors[i];
+        QTest::addRow("by the name %s", monitor.name)
+            << QString::fromLatin1(monitor.name) << QString() << i;
+        // A window geometry with plus offsets reaches the monitors right of and below the
+        // desktop's origin.
+        const QPoint centre = monitor.geometry.center();
+        if (centre.x() >= 0 && centre.y() >= 0)
+            QTest::addRow("by a window geometry on %s", monitor.name)
+                << QString() << QStringLiteral("10x10+%1+%2").arg(centre.x()).arg(centre.y()) << i;
+    }
+}
+
+void TestMonitors::coversTheMonitorTheUserChose()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, geometry);
+    QFETCH(qsizetype, index);
+    m_fixture.reset();
+
+    QScreen *chosen = chosenScreen(name, geometry);
+    QCOMPARE(chosen, QGuiApplication::screens().at(index));
+    TForm1 form(chosen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.screen(), chosen);
+    QCOMPARE(form.windowHandle()->geometry(), chosen->geometry());
+    QCOMPARE(form.canvas().size(), chosen->geometry().size() * chosen->devicePixelRatio());
 }
 
 int main(int argc, char *argv[])

@@ -21,6 +21,8 @@
 #include <time.h>
 #include <wayland-client.h>
 
+#include "wlhelpers.h"
+
 enum { SEAT_POINTER = 1, SEAT_KEYBOARD = 2 };
 
 static struct org_kde_kwin_fake_input *fake_input;
@@ -55,14 +57,7 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
     }
 }
 
-static void global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
 
 static uint32_t button_code(int button)
 {
@@ -180,14 +175,9 @@ static int run_line(struct wl_display *display, char *line)
 
 int main(int argc, char **argv)
 {
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "kwininput: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("kwininput", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!fake_input || !seat) {
         fprintf(stderr, "kwininput: the compositor offers no fake input (version 4) or seat\n");
         return 1;

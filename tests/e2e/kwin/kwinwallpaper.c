@@ -22,6 +22,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "wlhelpers.h"
+
 static struct wl_compositor *compositor;
 static struct wl_shm *shm;
 static struct xdg_wm_base *wm_base;
@@ -46,14 +48,7 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
         viewporter = wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
 }
 
-static void global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
 
 static void ping(void *data, struct xdg_wm_base *base, uint32_t serial)
 {
@@ -116,22 +111,16 @@ static uint32_t pattern(int x, int y, double scale)
 
 static struct wl_buffer *make_buffer(int width, int height, double scale)
 {
-    const size_t size = (size_t)width * (size_t)height * 4;
-    const int fd = memfd_create("wallpaper", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, (off_t)size) != 0)
+    void *memory = NULL;
+    struct wl_buffer *buffer
+        = shm_buffer(shm, "wallpaper", width, height, width * 4, WL_SHM_FORMAT_XRGB8888, &memory);
+    if (!buffer)
         return NULL;
-    uint32_t *pixels = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED)
-        return NULL;
+    uint32_t *pixels = memory;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             pixels[(size_t)y * (size_t)width + (size_t)x] = pattern(x, y, scale);
-    munmap(pixels, size);
-    struct wl_shm_pool *pool = wl_shm_create_pool(shm, fd, (int32_t)size);
-    struct wl_buffer *buffer
-        = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
+    munmap(pixels, (size_t)width * (size_t)height * 4);
     return buffer;
 }
 
@@ -145,14 +134,9 @@ int main(int argc, char **argv)
     const double scale = argc > 3 ? atof(argv[3]) : 1.0;
     const int buffer_width = (int)lround(width * scale),
               buffer_height = (int)lround(height * scale);
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "kwinwallpaper: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("kwinwallpaper", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!compositor || !shm || !wm_base || !plasma_shell || (scale != 1.0 && !viewporter)) {
         fprintf(stderr,
                 "kwinwallpaper: the compositor lacks wl_shm, xdg-shell, Plasma's shell "

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "wlhelpers.h"
+
 enum { BTN_LEFT = 0x110, BTN_RIGHT = 0x111, BTN_MIDDLE = 0x112 };
 
 /* The compositor compiles the includes from its own keyboard data and hands clients the
@@ -49,14 +51,7 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
             = wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1);
 }
 
-static void global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
-    (void)data;
-    (void)registry;
-    (void)name;
-}
-
-static const struct wl_registry_listener registry_listener = {global, global_remove};
+static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
 
 static uint32_t now_ms(void)
 {
@@ -104,14 +99,9 @@ int main(int argc, char **argv)
         width = (unsigned)atoi(argv[1]);
         height = (unsigned)atoi(argv[2]);
     }
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "wlinput: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("wlinput", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!seat || !pointer_manager || !keyboard_manager) {
         fprintf(stderr, "wlinput: the compositor offers no virtual pointer or keyboard\n");
         return 1;

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "wlhelpers.h"
+
 static struct wl_shm *shm;
 static struct wl_output *output;
 static struct zwlr_screencopy_manager_v1 *manager;
@@ -34,13 +36,6 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
         output = wl_registry_bind(registry, name, &wl_output_interface, 1);
     else if (strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0)
         manager = wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, 1);
-}
-
-static void global_remove(void *data, struct wl_registry *registry, uint32_t name)
-{
-    (void)data;
-    (void)registry;
-    (void)name;
 }
 
 static void on_buffer(void *data, struct zwlr_screencopy_frame_v1 *f, uint32_t format,
@@ -82,17 +77,12 @@ static void on_failed(void *data, struct zwlr_screencopy_frame_v1 *f)
 
 int main(void)
 {
-    static const struct wl_registry_listener registry_listener = {global, global_remove};
+    static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
     static const struct zwlr_screencopy_frame_v1_listener frame_listener
         = {on_buffer, on_flags, on_ready, on_failed};
-    struct wl_display *display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "wlshot: cannot connect to the Wayland display\n");
+    struct wl_display *display = connect_and_bind("wlshot", &registry_listener);
+    if (!display)
         return 1;
-    }
-    struct wl_registry *registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &registry_listener, NULL);
-    wl_display_roundtrip(display);
     if (!shm || !output || !manager) {
         fprintf(stderr, "wlshot: the compositor offers no screen copy\n");
         return 1;
@@ -106,21 +96,15 @@ int main(void)
         fprintf(stderr, "wlshot: no frame in a format this reads\n");
         return 1;
     }
-    const size_t size = (size_t)frame.stride * frame.height;
-    const int fd = memfd_create("wlshot", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, (off_t)size) != 0) {
-        perror("wlshot");
-        return 1;
-    }
-    unsigned char *pixels = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (pixels == MAP_FAILED) {
-        perror("wlshot");
-        return 1;
-    }
-    struct wl_shm_pool *pool = wl_shm_create_pool(shm, fd, (int32_t)size);
+    void *memory = NULL;
     struct wl_buffer *buffer
-        = wl_shm_pool_create_buffer(pool, 0, (int32_t)frame.width, (int32_t)frame.height,
-                                    (int32_t)frame.stride, frame.format);
+        = shm_buffer(shm, "wlshot", (int32_t)frame.width, (int32_t)frame.height,
+                     (int32_t)frame.stride, frame.format, &memory);
+    if (!buffer) {
+        perror("wlshot");
+        return 1;
+    }
+    const unsigned char *pixels = memory;
     zwlr_screencopy_frame_v1_copy(copy, buffer);
     while (!frame.done && wl_display_dispatch(display) >= 0) { }
     if (!frame.done || frame.failed) {

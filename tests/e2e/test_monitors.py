@@ -1,0 +1,449 @@
+# SPDX-FileCopyrightText: 2026 Ostrelka
+# SPDX-License-Identifier: MIT
+
+"""Two monitors, a presentation full screen on the second, and the program put on it by the
+user's choice: by the name the desktop gives the monitor, or by Qt's window geometry.
+
+The presentation is mpv playing a moving test pattern, a program nobody here wrote. The program
+must cover the chosen monitor whole and no more, draw there in that monitor's device pixels,
+cut a drag at the monitor's edge, leave the first monitor as it was, end with 0 by its menu,
+and leave the presentation full screen on its monitor. A name no monitor has ends it with one
+line naming the monitors there are and status 2, before any window shows.
+
+Modes: bare (two RandR monitors on one Xvfb screen), sway (two headless outputs, the second
+at scale 2) and kde-wayland (KWin with two virtual outputs).
+"""
+
+import json
+import os
+import subprocess
+import threading
+
+from e2e_case import rows, TirvaneCase, main
+from kwinsession import KWinWaylandSession
+from screens import poll, RED, Shot, square_pixels, WAIT
+from waylandsession import WaylandSession
+from x11session import App, Session
+# After x11session, which finds the interpreter that has Xlib.
+from Xlib import X, display as xdisplay
+
+MONITOR = (1280, 800)  # each monitor's size in its own pixels
+PRESENTATION = ["mpv", "--no-config", "--fs", "--no-audio", "--loop", "--no-osc",
+                "--osd-level=0", "--no-terminal", "av://lavfi:testsrc2=size=1280x800:rate=25"]
+
+
+def crop(shot, rect):
+    """The part of `shot` inside rect (x, y, width, height)."""
+    x, y, width, height = rect
+    lines = [shot.pixels[(y + r) * shot.width + x:(y + r) * shot.width + x + width]
+             for r in range(height)]
+    pixels = lines[0]
+    for line in lines[1:]:
+        pixels += line
+    return Shot(width, height, pixels)
+
+
+class Presentation:
+    """mpv full screen on the session's second monitor."""
+
+    def __init__(self, session, log_path):
+        self.session = session
+        self._log = open(log_path, "wb")
+        self.proc = subprocess.Popen([*PRESENTATION, *session.presentation_args],
+                                     env=session.helper_env, stdout=self._log,
+                                     stderr=subprocess.STDOUT)
+
+    def window(self):
+        return self.session.viewable_window_of(self.proc.pid)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self._log.close()
+
+
+class TwoMonitorsX11(Session):
+    """One Xvfb screen split into two RandR monitors side by side, which Qt lists as two
+    screens. shot() is the second monitor; first_shot() the first."""
+
+    first = ("eDP-1", (0, 0) + MONITOR)
+    second = ("HDMI-1", (MONITOR[0], 0) + MONITOR)
+    second_scale = 1
+    # A window manager places a new window on the monitor it asks for, and then makes it full
+    # screen there.
+    presentation_args = ["--vo=x11", "--screen=1", "--fs-screen=1"]
+    presentation_moves = True
+    presentation_loses_full_screen = False
+
+    def __init__(self, mode, artifacts):
+        super().__init__(mode, artifacts, size=(2 * MONITOR[0], MONITOR[1]))
+
+    def start(self):
+        with self.stopped_on_failure():
+            super().start()
+            self.first_background = self.first_shot()
+        return self
+
+    def _set_background(self):
+        # The monitors are there before a window manager starts, as it reads them then.
+        super()._set_background()
+        width, height = MONITOR
+        for (name, (x, y, _, _)), output in ((self.first, "screen"), (self.second, "none")):
+            size = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}"
+            subprocess.run(["xrandr", "--setmonitor", name, f"{size}+{x}+{y}", output],
+                           env=self.helper_env, check=True, timeout=30,
+                           stdout=subprocess.DEVNULL)
+
+    def shot(self):
+        return crop(Session.shot(self), self.second[1])
+
+    def first_shot(self):
+        return crop(Session.shot(self), self.first[1])
+
+    def pointer(self, x, y):
+        """Where to move the pointer for device pixel (x, y) of the second monitor."""
+        return self.second[1][0] + x, self.second[1][1] + y
+
+    def full_screen(self, window):
+        return self.root_geometry(window) == self.second[1]
+
+    def presentation_starts(self):
+        pass
+
+    def presentation_started(self):
+        pass
+
+
+class TwoOutputsSway(WaylandSession):
+    """sway with two headless outputs side by side, the second at scale 2. shot() is the second
+    output in its own pixels; first_shot() the first. Rectangles are in logical pixels."""
+
+    first = ("HEADLESS-1", (0, 0) + MONITOR)
+    second = ("HEADLESS-2", (MONITOR[0], 0, MONITOR[0] // 2, MONITOR[1] // 2))
+    second_scale = 2
+    presentation_args = ["--vo=wlshm"]
+    presentation_moves = True
+    # sway keeps one full-screen window a workspace: the program's takes full screen from the
+    # presentation beneath, which stays tiled (and, borderless, still covers its output) until
+    # the program hands full screen back as it ends.
+    presentation_loses_full_screen = False
+
+    def __init__(self, artifacts):
+        super().__init__("sway", artifacts)
+        self.watched = None  # the output shot() takes; the whole screen until there are two
+
+    def start(self):
+        with self.stopped_on_failure():
+            super().start()
+            name, (x, y, _, _) = self.second
+            self.swaymsg("create_output")
+            self.swaymsg("output", name, "resolution", "{}x{}".format(*MONITOR), "position",
+                         str(x), str(y), "scale", str(self.second_scale),
+                         "bg", os.path.join(self.scratch, "wallpaper.png"), "stretch")
+            if not poll(lambda: self.output_rect(name) == self.second[1], WAIT):
+                raise AssertionError(f"sway never showed {name} at {self.second[1]}")
+            self.watched = name
+            if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
+                raise AssertionError(f"the wallpaper never showed on {name}")
+            self.settle_background()
+            self.first_background = self.first_shot()
+        return self
+
+    def output_rect(self, name):
+        for output in self.swaymsg("-t", "get_outputs"):
+            if output["name"] == name:
+                rect = output["rect"]
+                return rect["x"], rect["y"], rect["width"], rect["height"]
+        return None
+
+    def input_extents(self):
+        # Half a logical pixel a step over the whole layout: one device pixel of the second
+        # output.
+        return 2 * (MONITOR[0] + MONITOR[0] // 2), 2 * MONITOR[1]
+
+    def shot(self, output=None):
+        return WaylandSession.shot(self, output or self.watched)
+
+    def first_shot(self):
+        return WaylandSession.shot(self, self.first[0])
+
+    def pointer(self, x, y):
+        return 2 * self.second[1][0] + x, 2 * self.second[1][1] + y
+
+    def full_screen(self, window):
+        view = self.window_by_id(window["id"]) or {}
+        return view.get("fullscreen_mode") == 1 and self.root_geometry(view) == self.second[1]
+
+    def wait_keyboard(self, window):
+        return bool(poll(lambda: (self.window_by_id(window["id"]) or {}).get("focused"), WAIT))
+
+    def describe_keyboard(self):
+        focused = [v.get("app_id") for v in self.views() if v.get("focused")]
+        return f"focused views {focused}"
+
+    def presentation_starts(self):
+        # A new window opens on the output that has the focus.
+        self.swaymsg("focus", "output", self.second[0])
+
+    def presentation_started(self):
+        # The program must reach the second output by the user's choice, not by the focus.
+        self.swaymsg("focus", "output", self.first[0])
+
+
+class TwoOutputsKWin(KWinWaylandSession):
+    """KWin with two virtual outputs side by side. shot() is the second output; first_shot()
+    the first."""
+
+    first = ("Virtual-0", (0, 0) + MONITOR)
+    second = ("Virtual-1", (MONITOR[0], 0) + MONITOR)
+    second_scale = 1
+    # KWin composites the see-through window over the presentation: a still one lets every
+    # pixel of the squares and around them be compared.
+    presentation_args = ["--vo=wlshm", "--pause"]
+    presentation_moves = False
+    presentation_loses_full_screen = False
+
+    def __init__(self, artifacts):
+        super().__init__("kde-wayland", artifacts, size=MONITOR, outputs=2)
+
+    def start(self):
+        with self.stopped_on_failure():
+            super().start()
+            self.first_background = self.first_shot()
+        return self
+
+    def shot(self):
+        return crop(KWinWaylandSession.shot(self), self.second[1])
+
+    def first_shot(self):
+        return crop(KWinWaylandSession.shot(self), self.first[1])
+
+    def pointer(self, x, y):
+        return self.second[1][0] + x, self.second[1][1] + y
+
+    def full_screen(self, window):
+        view = self.window_by_id(window["id"]) or {}
+        return view.get("fullscreen_mode") == 1 and self.root_geometry(view) == self.second[1]
+
+    def wait_keyboard(self, window):
+        return bool(poll(lambda: (self.window_by_id(window["id"]) or {}).get("focused"), WAIT))
+
+    def describe_keyboard(self):
+        return f"active windows {[v.get('app_id') for v in self.views() if v.get('focused')]}"
+
+    def presentation_starts(self):
+        # KWin opens a new window on the output that holds the pointer.
+        self.xdo("mousemove {} {}".format(*self.pointer(640, 400)))
+
+    def presentation_started(self):
+        # The program must reach the second output by the user's choice, not the pointer's.
+        self.xdo("mousemove 640 400")
+
+
+class TwoMonitors(TirvaneCase):
+    """The checks of every desktop; the classes below say how each has its two monitors."""
+
+    def setUp(self):
+        s = self.session
+        s.presentation_starts()
+        self.presentation = Presentation(
+            s, os.path.join(s.scratch, f"mpv-{self.id().split('.')[-1]}.log"))
+        self.addCleanup(self.presentation.stop)
+        self.assertTrue(poll(lambda: (self.presentation.window() is not None
+                                      and s.full_screen(self.presentation.window())), WAIT),
+                        "the presentation never went full screen on the second monitor")
+        s.presentation_started()
+        # Playing, it changes the monitor it is on, and no other.
+        if s.presentation_moves:
+            first = s.shot()
+            self.assertIsNotNone(s.wait_for(lambda shot: shot != first),
+                                 "the presentation does not play")
+        else:
+            self.assertIsNotNone(s.wait_for(lambda shot: shot != s.background
+                                            and shot == s.wait_stable()),
+                                 "the presentation never showed")
+        self.assertEqual(s.first_shot(), s.first_background,
+                         "the presentation should leave the first monitor alone")
+
+    def launch_on_second(self, args):
+        """Start the program and wait until it covers the second monitor.
+
+        Whether it has the keys then is the desktop's choice: sway gives a new window the
+        keyboard only on the monitor the user works on, and the user's first click on the
+        window gives it the keys there.
+        """
+        s = self.session
+        log = os.path.join(s.scratch, f"tirvane-{self.id().split('.')[-1]}.log")
+        self.app = App(s, self.binary, log, args=args)
+        self.addCleanup(self._finish_app, self.app)
+        self.app.wait_mapped()
+        self.assertTrue(poll(lambda: s.full_screen(self.app.window), WAIT),
+                        f"the window covers {s.root_geometry(self.app.window)}, not the "
+                        f"second monitor {s.second}")
+        return self.stable()
+
+    def move(self, x, y):
+        """The command that puts the pointer on device pixel (x, y) of the second monitor."""
+        return "mousemove {} {}".format(*self.session.pointer(x, y))
+
+    def drag(self, points):
+        return [self.move(*points[0]), "mousedown 1", *[self.move(*p) for p in points[1:]],
+                "mouseup 1"]
+
+    def stamps(self, points):
+        side = round(5 * self.session.second_scale)
+        expected = {}
+        for x, y in points:
+            expected.update(square_pixels(x, y, side, RED, *MONITOR))
+        return expected
+
+    @rows({"by name": (["--monitor", "{second}"],),
+           "by name glued": (["--monitor={second}"],),
+           "by window geometry": (["-qwindowgeometry", "400x300+{geometry_x}+100"],)})
+    def check_presentation_on_second_monitor(self, args):
+        s = self.session
+        name, (x, _, width, _) = s.second
+        args = [a.format(second=name, geometry_x=x + width // 4) for a in args]
+        start = self.launch_on_second(args)
+        # A drag along the second monitor, then back over its left edge onto the first: the
+        # squares past the edge are cut there.
+        along = [(600 + 7 * k, 700) for k in range(40)]
+        over_the_edge = [(20 - 3 * k, 650) for k in range(12)]
+        s.xdo(*self.drag(along), *self.drag(over_the_edge))
+        drawn = self.expect_changes(start, self.stamps(along + over_the_edge),
+                                    "drag on the second monitor")
+        s.save(drawn, f"{self.id().split('.')[-1]}-drawn")
+        self.assertEqual(s.first_shot(), s.first_background,
+                         "the first monitor should be untouched")
+        self.assertTrue(s.wait_keyboard(self.app.window),
+                        f"the keyboard never reached the program ({s.describe_keyboard()})")
+        # The menu opens at the pointer on the second monitor, and its exit ends with 0.
+        s.xdo(self.move(900, 300), "click 3")
+        s.wait_for(lambda shot: shot != drawn)
+        s.xdo("key x")
+        self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
+        # The presentation is back as it was: full screen on its monitor, and playing.
+        window = self.presentation.window()
+        self.assertIsNotNone(window, "the presentation's window has gone")
+        if s.presentation_loses_full_screen:
+            self.assertFalse(s.full_screen(window),
+                             "the presentation is full screen again after the program: set "
+                             f"presentation_loses_full_screen = False in {type(s).__name__}")
+            self.assertEqual(s.root_geometry(window), s.second[1],
+                             "the presentation should still cover the second monitor")
+        else:
+            self.assertTrue(s.full_screen(window),
+                            "the presentation should still be full screen on the second monitor")
+        if s.presentation_moves:
+            after = s.shot()
+            self.assertIsNotNone(s.wait_for(lambda shot: shot != after),
+                                 "the presentation should play on after the program")
+        s.save(s.shot(), f"{self.id().split('.')[-1]}-after")
+        self.assertEqual(s.first_shot(), s.first_background,
+                         "the first monitor should be untouched after the program")
+        # The next test's presentation starts on a clear desktop.
+        self.presentation.stop()
+
+
+class UnknownName:
+    """For desktops that tell a test of every window that opens: forget_mapped() lists those
+    opened since it was last called."""
+
+    def test_unknown_monitor_named_with_those_there_are(self):
+        s = self.session
+        log = os.path.join(s.scratch, "tirvane-unknown.log")
+        self.assertTrue(self.presentation.window())
+        self.forget_mapped()
+        with open(log, "wb") as out:
+            done = subprocess.run([self.binary, "--monitor", "HDMI-7"], env=s.app_env,
+                                  stdout=out, stderr=subprocess.PIPE, timeout=WAIT)
+        self.assertEqual(done.returncode, 2)
+        names = ", ".join(name for name, _ in (s.first, s.second))
+        self.assertEqual(done.stderr.decode().splitlines(),
+                         [f'tirvane: no monitor is named "HDMI-7"; the monitors are {names}'])
+        self.assertEqual(os.path.getsize(log), 0, "nothing on standard output")
+        self.assertEqual(self.forget_mapped(), [], "no window should ever show")
+
+
+class X11(UnknownName, TwoMonitors):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = TwoMonitorsX11(cls.mode, cls.artifacts).start()
+
+    def setUp(self):
+        # A connection of its own hears of every window mapped while the test runs.
+        watcher = xdisplay.Display(f":{self.session.number}")
+        self.addCleanup(watcher.close)
+        watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        watcher.sync()
+        self.watcher = watcher
+        super().setUp()
+
+    def forget_mapped(self):
+        """The windows mapped since the last call."""
+        self.watcher.sync()
+        mapped = []
+        while self.watcher.pending_events():
+            event = self.watcher.next_event()
+            if event.type == X.MapNotify:
+                mapped.append(event.window.id)
+        return mapped
+
+
+class Sway(UnknownName, TwoMonitors):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = TwoOutputsSway(cls.artifacts).start()
+
+    def setUp(self):
+        # sway tells a subscriber of every window that opens while the test runs.
+        events = subprocess.Popen(["swaymsg", "-s", self.session.swaysock, "-m", "-r", "-t",
+                                   "subscribe", '["window"]'], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        self.addCleanup(events.stdout.close)
+        self.addCleanup(events.wait)
+        self.addCleanup(events.terminate)
+        self.new_windows = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read_events, args=(events.stdout,), daemon=True).start()
+        super().setUp()
+
+    def _read_events(self, stream):
+        for line in stream:
+            event = json.loads(line)
+            if event.get("change") == "new":
+                with self.lock:
+                    self.new_windows.append(event["container"].get("pid"))
+
+    def forget_mapped(self):
+        """The processes whose windows opened since the last call, once sway has told all."""
+        self.session.swaymsg("-t", "get_version")
+        with self.lock:
+            opened, self.new_windows = self.new_windows, []
+        return opened
+
+
+class KdeWayland(TwoMonitors):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = TwoOutputsKWin(cls.artifacts).start()
+
+
+CLASSES = {"bare": X11, "sway": Sway, "kde-wayland": KdeWayland}
+
+
+def load_tests(loader, tests, pattern):
+    """Only the class of the chosen mode: each starts a session of its own kind."""
+    return loader.loadTestsFromTestCase(CLASSES[TirvaneCase.mode])
+
+
+if __name__ == "__main__":
+    main(modes=list(CLASSES))
