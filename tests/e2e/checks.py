@@ -141,6 +141,14 @@ def check_colour_and_size_commands(case):
             case.expect_changes(before, case.squares((x, y, size, rgb)), f"square after {keys}")
 
 
+DIALOG_SIZE = (200, 150)  # the smallest the colour chooser is, in logical pixels
+
+
+def dialog_sized(before, shot):
+    box = bbox(list(before.diff(shot)))
+    return box[2] - box[0] >= DIALOG_SIZE[0] and box[3] - box[1] >= DIALOG_SIZE[1]
+
+
 def open_colour_chooser(case, shown_within=WAIT):
     """Open the colour chooser from the menu; return the screen before the menu, the screen
     with the chooser, and the chooser's window."""
@@ -150,9 +158,11 @@ def open_colour_chooser(case, shown_within=WAIT):
     # The menu goes before the dialog comes, so the screen alone cannot say when it is up.
     new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
     case.assertTrue(new_windows, "the colour chooser should be a window of its own")
-    with_dialog = s.wait_for(lambda shot: shot != before and shot == s.wait_stable(),
-                             shown_within)
-    case.assertIsNotNone(with_dialog, "the colour chooser never showed")
+    # Cinnamon zooms a new window in: under load a frame of the animation can hold still long
+    # enough to look settled, so the chooser counts as shown once it is shown at a dialog's size.
+    with_dialog = s.wait_for(lambda shot: shot != before and dialog_sized(before, shot)
+                             and shot == s.wait_stable(), shown_within)
+    case.assertIsNotNone(with_dialog, "the colour chooser never showed whole")
     return before, with_dialog, new_windows.pop()
 
 
@@ -173,7 +183,8 @@ def check_colour_chooser_cancel(case, give_keys=None, shown_within=WAIT):
     before, with_dialog, dialog = open_colour_chooser(case, shown_within)
     box = bbox(list(before.diff(with_dialog)))
     s.save(with_dialog, "colour-chooser")
-    case.assertTrue(box[2] - box[0] >= 200 and box[3] - box[1] >= 150, f"dialog box {box}")
+    case.assertTrue(box[2] - box[0] >= DIALOG_SIZE[0] and box[3] - box[1] >= DIALOG_SIZE[1],
+                    f"dialog box {box}")
     if give_keys:
         give_keys(dialog, box)
     s.xdo("key Escape")
