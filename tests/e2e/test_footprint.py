@@ -61,17 +61,17 @@ class Footprint(TirvaneCase):
         self.assertEqual(drivers, [], f"GL driver libraries mapped {when}")
 
     def open_chooser(self):
-        """Open the colour chooser and wait until it shows."""
+        """Open the colour chooser and wait until it shows; return the screen before the menu."""
         s = self.session
         if not self.on_wayland():
-            self.open_dialog(["y", "c"], "colour chooser")
-            return
+            return self.open_dialog(["y", "c"], "colour chooser")[0]
         windows_before = s.viewable_toplevels()
         before = self.type_menu_keys(["y", "c"])
         self.assertTrue(poll(lambda: s.viewable_toplevels() - windows_before, WAIT),
                         "the colour chooser should be a window of its own")
         shown = s.wait_for(lambda shot: shot != before and shot == s.wait_stable())
         self.assertIsNotNone(shown, "the colour chooser never showed")
+        return before
 
     def test_no_gl_driver_after_start_drawing_menu_and_chooser(self):
         start = self.launch()
@@ -85,8 +85,14 @@ class Footprint(TirvaneCase):
         s.xdo("key Escape")
         self.assert_screen(drawn, "screen after the menu closes")
         self.assert_no_gl_driver("after drawing and the menu")
-        self.open_chooser()
+        before = self.open_chooser()
         self.assert_no_gl_driver("with the colour chooser open")
+        if not self.on_wayland():
+            # The window the chooser blocks ignores a request to close: the chooser, which has
+            # the keyboard here, goes first, so that the program ends by its own exit path
+            # when the test ends, not by a signal once the wait for that has run out.
+            s.xdo("key Escape")
+            self.assert_screen(before, "screen after the colour chooser closes")
 
 
 if __name__ == "__main__":
