@@ -63,8 +63,7 @@ class App:
         """Where every thread of the running program is, and the end of its log."""
         lines = [f"tirvane (pid {self.pid}) still runs; the end of {self.log_path}:"]
         try:
-            with open(self.log_path, encoding="utf-8", errors="replace") as f:
-                lines += f.read().splitlines()[-20:]
+            lines += self.log_text().splitlines()[-20:]
         except OSError as error:
             lines.append(str(error))
         if shutil.which("gdb") and self.pid:
@@ -119,10 +118,14 @@ class App:
                 self.proc.wait()
         self._log.close()
 
+    def log_text(self):
+        """What the program has written to standard output and standard error."""
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
     def sanitizer_report(self):
         """What AddressSanitizer, LeakSanitizer or UBSan wrote to the log, or ''."""
-        with open(self.log_path, "rb") as f:
-            text = f.read().decode(errors="replace")
+        text = self.log_text()
         for marker in ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"):
             at = text.find(marker)
             if at >= 0:

@@ -77,10 +77,6 @@ class Gnome(TirvaneCase):
                 pass
         super()._finish_app(app)
 
-    def log_text(self):
-        with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
     def test_start_leaves_screen_unchanged(self):
         start = self.launch()
         s = self.session
@@ -101,7 +97,7 @@ class Gnome(TirvaneCase):
         top = TOP_BAR_HEIGHT if self.on_wayland else 100
         s.xdo(f"mousemove 640 {top}", "mousedown 1", "mouseup 1")
         self.expect_changes(start, self.squares((640, top)), "press at the window's top edge")
-        self.assertEqual(self.log_text(), "", "nothing to report where the desktop shows")
+        self.assertEqual(self.app.log_text(), "", "nothing to report where the desktop shows")
 
     def test_every_report_stamps_one_square(self):
         points = zigzag(20, 5, 12, 200, 150)

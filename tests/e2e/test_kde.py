@@ -103,8 +103,7 @@ class KdeX11(KdeChecks, test_window_manager.WindowManager):
         self.session.xdo("mousemove 300 300", "mousedown 1", "mousemove 320 300", "mouseup 1")
         self.type_menu_keys(["x"])
         self.assertEqual(self.app.wait_exit(WAIT), 0, "exit command should give code 0")
-        with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
-            self.assertEqual(f.read(), "", "nothing to report where the desktop shows")
+        self.assertEqual(self.app.log_text(), "", "nothing to report where the desktop shows")
 
 
 class KdeX11NoCompositing(KdeX11):

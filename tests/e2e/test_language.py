@@ -45,8 +45,8 @@ class Language(TirvaneCase):
         self.assert_screen(before, "screen after cancelling the colour chooser")
         self.type_menu_keys(["x"])
         self.assertEqual(self.app.wait_exit(WAIT), 0, "the exit command should give code 0")
-        log = open(self.app.log_path, "rb").read().decode(errors="replace")
-        self.assertEqual(log, "", f"the program should say nothing in a {locale} session")
+        self.assertEqual(self.app.log_text(), "",
+                         f"the program should say nothing in a {locale} session")
 
 
 if __name__ == "__main__":

@@ -22,10 +22,6 @@ class Wayland(TirvaneCase):
     def launch(self, env=None, seen_as=None):
         return checks.launch_full_screen(self, env, seen_as)
 
-    def log_text(self):
-        with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
     def test_full_screen_overlay_shows_desktop(self):
         start = self.launch()
         s = self.session
@@ -35,7 +31,8 @@ class Wayland(TirvaneCase):
         self.assertEqual(view.get("fullscreen_mode"), 1, "the window should be full-screen")
         self.assertEqual(s.root_geometry(view), (0, 0, WIDTH, HEIGHT))
         checks.assert_start_shows(self, start, s.background)
-        self.assertEqual(self.log_text(), "", "nothing to report on a compositor that allows all")
+        self.assertEqual(self.app.log_text(), "",
+                         "nothing to report on a compositor that allows all")
 
     def test_without_reading_the_screen_says_so_and_still_draws(self):
         # The same compositor, but the program cannot see its screen-copy protocol.
@@ -49,7 +46,7 @@ class Wayland(TirvaneCase):
         before = s.wait_for(lambda shot: shot.pixel(WIDTH // 2, HEIGHT // 2) == (0, 0, 0))
         self.assertIsNotNone(before, "sway never showed its black behind the window")
         before = self.stable()
-        lines = self.log_text().splitlines()
+        lines = self.app.log_text().splitlines()
         self.assertEqual(len(lines), 1, f"one line on standard error, not {lines}")
         self.assertRegex(lines[0], r"^tirvane: .*read the screen")
         s.xdo("mousemove 300 200", "mousedown 1", "mousemove 320 200", "mouseup 1")
@@ -137,8 +134,7 @@ class RefusedFullScreen(TirvaneCase):
                                     "drag of two reports in the smaller window")
         s.save(after, "refused-full-screen")
         # The program speaks up once the user draws, when the compositor has long settled.
-        with open(self.app.log_path, encoding="utf-8", errors="replace") as f:
-            lines = f.read().splitlines()
+        lines = self.app.log_text().splitlines()
         self.assertEqual(len(lines), 1, f"one line on standard error, not {lines}")
         self.assertRegex(lines[0], r"^tirvane: .*cover")
 
