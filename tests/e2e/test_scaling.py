@@ -6,7 +6,8 @@
 xdotool places the pointer on device pixels. Under a scale factor a square must start on
 that very pixel and cover round(size x factor) device pixels, and a slow drag must leave a
 solid band: every pixel on screen is either the untouched background or the pen colour.
-Each desktop below is one test class, with its own X server, on which every test runs.
+Each desktop below is one test class. They take one X server in turn: a desktop changes only
+the program's environment and the server's resources, and puts both back when its tests end.
 """
 
 import subprocess
@@ -14,6 +15,7 @@ import subprocess
 import checks
 from e2e_case import TirvaneCase, main
 from screens import HEIGHT, WIDTH
+from x11session import Session
 
 
 class ScaledDesktop:
@@ -25,17 +27,31 @@ class ScaledDesktop:
 
     @classmethod
     def setUpClass(cls):
-        super().setUpClass()
-        s = cls.session
+        s = cls.session = SESSION
+        cls.plain_env = s.app_env
         # Settings of the developer's own desktop that change how Qt scales stay out.
         inherited = ("QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY",
                      "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI")
         s.app_env = {k: v for k, v in s.app_env.items() if k not in inherited}
         s.app_env.update(cls.env)
         if cls.resources:
-            with s.stopped_on_failure():
-                subprocess.run(["xrdb", "-nocpp", "-merge"], input=cls.resources.encode(),
-                               env=s.helper_env, check=True, timeout=10)
+            try:
+                cls.xrdb("-nocpp", "-merge", text=cls.resources)
+            except BaseException:
+                cls.tearDownClass()  # the next desktop starts from the plain one all the same
+                raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.app_env = cls.plain_env
+        if cls.resources:
+            # The server had no resources before: nothing else here sets any.
+            cls.xrdb("-remove")
+
+    @classmethod
+    def xrdb(cls, *args, text=""):
+        subprocess.run(["xrdb", *args], input=text.encode(), env=cls.session.helper_env,
+                       check=True, timeout=10)
 
     def stamps(self, points):
         return self.squares(*[(x, y, self.side) for x, y in points])
@@ -70,6 +86,18 @@ class ScaledDesktop:
         checks.check_menu_restores_drawing(self, [(701 + 3 * k, 201 + k) for k in range(30)],
                                            (703, 203), self.stamps,
                                            f"{type(self).__name__}-menu")
+
+
+SESSION = None
+
+
+def setUpModule():
+    global SESSION
+    SESSION = Session(TirvaneCase.mode, TirvaneCase.artifacts).start()
+
+
+def tearDownModule():
+    SESSION.stop()
 
 
 class ScaleFactor2(ScaledDesktop, TirvaneCase):
