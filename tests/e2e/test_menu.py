@@ -41,21 +41,23 @@ class Menu(TirvaneCase):
         self.session.xdo("key Escape")
         self.assert_screen(before, f"screen after Escape ({keys})")
 
+    def command_then_square(self, submenu, key, away, square):
+        """Choose `away` in the submenu, then `key`: a press must stamp `square`."""
+        self.launch()
+        self.choose([submenu, away])
+        before = self.choose([submenu, key])
+        self.session.xdo("mousemove 100 650", "mousedown 1", "mouseup 1")
+        self.expect_changes(before, self.squares(square), f"square after {submenu},{key}")
+
     @rows(COLOURS)
     def check_colour_command(self, key, rgb):
-        self.launch()
-        self.choose(["y", "z" if key == "u" else "u"])  # away from the colour at start
-        before = self.choose(["y", key])
-        self.session.xdo("mousemove 100 650", "mousedown 1", "mouseup 1")
-        self.expect_changes(before, self.squares((100, 650, 5, rgb)), f"square after y,{key}")
+        # Away from the colour at start first.
+        self.command_then_square("y", key, "z" if key == "u" else "u", (100, 650, 5, rgb))
 
     @rows(SIZES)
     def check_size_command(self, key, size):
-        self.launch()
-        self.choose(["z", "n" if key == "b" else "b"])  # away from the size at start
-        before = self.choose(["z", key])
-        self.session.xdo("mousemove 100 650", "mousedown 1", "mouseup 1")
-        self.expect_changes(before, self.squares((100, 650, size)), f"square after z,{key}")
+        # Away from the size at start first.
+        self.command_then_square("z", key, "n" if key == "b" else "b", (100, 650, size))
 
     def test_exit_command_ends_program(self):
         self.launch()
