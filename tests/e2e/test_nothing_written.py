@@ -142,7 +142,10 @@ class NothingWritten(TirvaneCase):
         """Everything the program offers, ending with the exit command; returns the trace.
         `while_running` checks the program once its window is up."""
         trace = os.path.join(self.scratch, "strace.log")
-        wrapper = ["strace", "-f", "-qq", "-o", trace, "-e", f"trace={WRITING_CALLS}"]
+        # The kernel stops the program only on the calls traced (seccomp-bpf) instead of on
+        # every call for strace to pick them out; where it cannot filter, strace does that.
+        wrapper = ["strace", "-f", "--seccomp-bpf", "-qq", "-o", trace, "-e",
+                   f"trace={WRITING_CALLS}"]
         self.launch(env=env, wrapper=wrapper)
         if while_running:
             while_running()
@@ -188,8 +191,7 @@ class NothingWritten(TirvaneCase):
         problems += [f"/tmp: new entry {entry}" for entry in sorted(top_level("/tmp") - tmp_before)
                      if any(p == f"/tmp/{entry}" or p.startswith(f"/tmp/{entry}/")
                             for p in named)]
-        with open(self.app.log_path, errors="replace") as f:
-            log = f.read()
+        log = self.app.log_text()
         if "QStandardPaths" in log:
             problems.append("the toolkit complained about its folders:\n" + log)
         if problems:
