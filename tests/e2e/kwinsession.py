@@ -200,16 +200,9 @@ class KWinWaylandSession(ViewSession):
         config = os.path.join(self.scratch, "bus.conf")
         with open(config, "w") as f:
             f.write(BUS_CONFIG)
-        path = os.path.join(self.runtime, "bus")
-        log = open(os.path.join(self.scratch, "bus.log"), "wb")
-        self.procs.append(subprocess.Popen(
-            ["dbus-daemon", "--nofork", f"--config-file={config}", f"--address=unix:path={path}"],
-            stdout=log, stderr=subprocess.STDOUT))
-        log.close()
-        if not poll(lambda: os.path.exists(path), 10, 0.01):
-            raise AssertionError("the session bus never came up")
+        address = self.start_bus(os.path.join(self.runtime, "bus"), [f"--config-file={config}"])
         for env in (self.kwin_env, self.app_env, self.helper_env):
-            env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={path}"
+            env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_kwin(self):
         # The installed kwin_wayland carries a file capability (CAP_SYS_RESOURCE) that a

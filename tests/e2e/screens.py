@@ -125,6 +125,31 @@ class Shot:
         return path
 
 
+def busy_picture(width, height, tile_colour):
+    """A desktop picture of 32-pixel tiles in the colours tile_colour(column, row) gives, each
+    channel from 24 to 199, with diagonal stripes inside every tile: any shift or scaling shows,
+    and no channel ever reaches 0 or 255, so every pure colour on screen was drawn by a program."""
+    # A stripe adds at most 28 to a channel, which never carries into the next one.
+    stripes = [rgb_int(((k * 4) % 29, (k * 7) % 29, (k * 11) % 29)) for k in range(8)]
+    pixels = array.array("I")
+    lines = {}
+    for y in range(height):
+        # A line depends only on its row of tiles and on where the stripes stand in it; they
+        # stand alike in every tile, 32 pixels being four rounds of them.
+        key = (y // 32, y % 8)
+        line = lines.get(key)
+        if line is None:
+            tile = [stripes[(x + y) % 8] for x in range(32)]
+            line = array.array("I")
+            for column in range(width // 32 + 1):
+                colour = rgb_int(tile_colour(column, y // 32))
+                line.extend([colour + stripe for stripe in tile])
+            del line[width:]
+            lines[key] = line
+        pixels.extend(line)
+    return Shot(width, height, pixels)
+
+
 def zigzag(columns, rows, step, x0, y0):
     """Pointer positions `step` apart in rows that turn at each end, so that every report
     lands on a spot of its own and a merged one leaves a visible gap."""

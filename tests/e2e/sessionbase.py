@@ -10,7 +10,7 @@ import signal
 import subprocess
 import tempfile
 
-from screens import ScreenWatcher
+from screens import ScreenWatcher, poll
 
 
 # What the runner's own desktop sets that would lead a program into it or change its scale.
@@ -101,6 +101,21 @@ class PrivateSession(ScreenWatcher):
         os.makedirs(path, mode=0o700, exist_ok=True)
         os.chmod(path, 0o700)
         return path
+
+    def start_bus(self, path, options, env=None):
+        """Start a session bus of the session's own that listens at `path` (dbus-daemon with
+        `options`, and `env` for the services it starts), wait until it does, and return its
+        address. It runs as a process group of its own, which ends with the session."""
+        log = open(os.path.join(self.scratch, "bus.log"), "wb")
+        bus = subprocess.Popen(["dbus-daemon", "--nofork", *options, f"--address=unix:path={path}"],
+                               env=env, stdout=log, stderr=subprocess.STDOUT,
+                               start_new_session=True)
+        log.close()
+        self.procs.append(bus)
+        self.groups.add(bus)
+        if not poll(lambda: os.path.exists(path), 10, 0.01):
+            raise AssertionError(f"the session bus never came up; log {log.name}")
+        return f"unix:path={path}"
 
     def _closed_first(self):
         """Helpers that end when their standard input does (see stop_processes)."""

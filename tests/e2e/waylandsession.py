@@ -16,6 +16,7 @@ import struct
 import subprocess
 import sys
 
+import screens
 from screens import HEIGHT, WIDTH, Shot, poll
 from sessionbase import ViewSession, clean_environment
 
@@ -34,18 +35,9 @@ CURSOR_NAMES = ["default", "left_ptr", "arrow", "top_left_arrow", "text", "xterm
 
 
 def busy_picture():
-    """Tiles with diagonal stripes, no channel at 0 or 255, as the X sessions show."""
-    pixels = array.array("I")
-    stripe = [((k * 4) % 29, (k * 7) % 29, (k * 11) % 29) for k in range(8)]
-    for y in range(HEIGHT):
-        row = [0] * WIDTH
-        for x in range(WIDTH):
-            tile = (x // 32) * 7 + (y // 32) * 13
-            r, g, b = 24 + tile * 37 % 170, 24 + tile * 53 % 170, 24 + tile * 71 % 170
-            sr, sg, sb = stripe[(x + y) % 8]
-            row[x] = ((r + sr) << 16) | ((g + sg) << 8) | (b + sb)
-        pixels.extend(row)
-    return Shot(WIDTH, HEIGHT, pixels)
+    """The wallpaper: tiles with diagonal stripes, as the X sessions show."""
+    return screens.busy_picture(WIDTH, HEIGHT, lambda column, row: tuple(
+        24 + (column * 7 + row * 13) * k % 170 for k in (37, 53, 71)))
 
 
 def write_blank_cursor_theme(folder):

@@ -3,11 +3,10 @@
 
 """Private X server sessions for driving tirvane with real input.
 
-Each session owns one Xvfb with a busy root background that a compositing
-manager also shows, the desktop of its mode (a compositing manager, a window
-manager with a panel, or both), and scratch home folders. Screenshots come from GetImage on the root window; input comes from
-xdotool, one `xdotool -` script per gesture so every mousemove is exactly one
-pointer report.
+Each session owns one Xvfb with a busy root background that a compositing manager also shows,
+the desktop of its mode (a compositing manager, a window manager with a panel, or both), and
+scratch home folders. Screenshots come from the root window (xshm), input from the XTEST
+extension in xdotool's words (x11input), every mousemove exactly one pointer report.
 """
 
 import collections
@@ -28,9 +27,11 @@ except ImportError:  # pragma: no cover - depends on the interpreter found first
         os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
     raise
 
+import x11input
 from app import App  # noqa: F401 - tests take the program and its session from one module
-from screens import HEIGHT, WAIT, WIDTH, Shot, poll, rgb_int
+from screens import HEIGHT, WAIT, WIDTH, Shot, busy_picture, poll, rgb_int
 from sessionbase import PrivateSession, clean_environment
+from xshm import SharedScreen
 
 
 # compositor: a compositing manager of its own; window_manager: a window manager, which
@@ -55,7 +56,7 @@ PANEL_HEIGHT = 30
 PANEL_RGB = (60, 70, 90)
 
 
-class Session(PrivateSession):
+class Session(x11input.KeyboardInput, PrivateSession):
     """One private X server with background, optional compositor and window manager."""
 
     def __init__(self, mode, artifacts=None, size=(WIDTH, HEIGHT)):
@@ -69,6 +70,7 @@ class Session(PrivateSession):
         self.display = None
         self.number = None
         self.panel = None
+        self.shared_screen = None
 
     # ----- start-up -------------------------------------------------------------------
     def _start_up(self):
@@ -120,6 +122,8 @@ class Session(PrivateSession):
                     self.display = xdisplay.Display(f":{number}")
                     self.number = number
                     self.procs.append(proc)
+                    self.shared_screen = SharedScreen.open(f":{number}", self.width,
+                                                           self.height)
                     return
                 except (DisplayError, DisplayConnectionError, OSError):
                     time.sleep(0.02)
@@ -171,30 +175,17 @@ class Session(PrivateSession):
         rng = random.Random(20240611)
         tiles = [[(rng.randrange(24, 200), rng.randrange(24, 200), rng.randrange(24, 200))
                   for _ in range(self.width // 32 + 1)] for _ in range(self.height // 32 + 1)]
-        # Diagonal stripes inside every tile make any shift or scaling visible; no channel
-        # ever reaches 0 or 255, so every pure colour on screen was drawn by the program.
-        stripe = [((k * 4) % 29, (k * 7) % 29, (k * 11) % 29) for k in range(8)]
+        pixels = busy_picture(self.width, self.height, lambda column, row: tiles[row][column])\
+            .pixels
+        if sys.byteorder != "little":
+            pixels.byteswap()  # blue, green, red and a padding byte, in that order
         # One request carries at most 256 KiB without the big-requests extension, which
         # python3-xlib does not use: a wide screen goes in fewer rows at a time.
         strip_rows = max(1, min(32, 262000 // (self.width * 4)))
-        lines = {}
         for top in range(0, self.height, strip_rows):
             rows = min(strip_rows, self.height - top)
-            data = bytearray()
-            for y in range(top, top + rows):
-                key = (y // 32, y % 8)
-                line = lines.get(key)
-                if line is None:
-                    tile_row = tiles[y // 32]
-                    line = bytearray(self.width * 4)
-                    for x in range(self.width):
-                        r, g, b = tile_row[x // 32]
-                        sr, sg, sb = stripe[(x + y) % 8]
-                        line[4 * x:4 * x + 3] = bytes((b + sb, g + sg, r + sr))
-                    lines[key] = line
-                data += line
             pixmap.put_image(gc, 0, top, self.width, rows, X.ZPixmap, screen.root_depth, 0,
-                             bytes(data))
+                             pixels[top * self.width:(top + rows) * self.width].tobytes())
         root.change_attributes(background_pixmap=pixmap)
         root.clear_area(0, 0, self.width, self.height)
         for name in ("_XROOTPMAP_ID", "ESETROOT_PMAP_ID"):
@@ -248,12 +239,9 @@ class Session(PrivateSession):
 
     def _start_bus(self):
         """A session bus of the desktop's own, for a desktop that keeps its settings there."""
-        bus = os.path.join(self.helper_env["XDG_RUNTIME_DIR"], "bus")
-        self._start_helper(["dbus-daemon", "--session", "--nofork", f"--address=unix:path={bus}"],
-                           "bus")
-        if not poll(lambda: os.path.exists(bus), 10, 0.01):
-            raise AssertionError("the session bus never came up")
-        self.helper_env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={bus}"
+        self.helper_env["DBUS_SESSION_BUS_ADDRESS"] = self.start_bus(
+            os.path.join(self.helper_env["XDG_RUNTIME_DIR"], "bus"), ["--session"],
+            self.helper_env)
 
     def _wait_selection(self, name, timeout=WAIT):
         atom = self.display.intern_atom(name)
@@ -262,6 +250,8 @@ class Session(PrivateSession):
 
     # ----- shutting down --------------------------------------------------------------
     def stop(self):
+        if self.shared_screen is not None:
+            self.shared_screen.close()
         self.stop_processes()
         if self.display is not None:
             try:
@@ -273,6 +263,8 @@ class Session(PrivateSession):
 
     # ----- looking at the screen ------------------------------------------------------
     def shot(self):
+        if self.shared_screen is not None:
+            return self.shared_screen.shot()
         root = self.display.screen().root
         image = root.get_image(0, 0, self.width, self.height, X.ZPixmap, 0xFFFFFFFF)
         return Shot.from_zpixmap(self.width, self.height, image.data)
@@ -341,67 +333,6 @@ class Session(PrivateSession):
         except Exception:  # the window went away meanwhile
             return None
 
-    def keyboard_toplevel(self):
-        """The top-level window a key pressed now goes to, or None.
-
-        With the focus on the root or PointerRoot, keys go to the window under the pointer.
-        """
-        d = self.display
-        root = d.screen().root
-        try:
-            focus = d.get_input_focus().focus
-            focus_id = focus if isinstance(focus, int) else focus.id
-            if focus_id in (X.PointerRoot, root.id):
-                child = root.query_pointer().child
-                child_id = child if isinstance(child, int) else child.id
-                return child_id or None
-        except Exception:
-            return None
-        return self.toplevel_of(focus_id) if focus_id != X.NONE else None
-
-    def is_override_redirect(self, window_id):
-        try:
-            window = self.display.create_resource_object("window", window_id)
-            return bool(window.get_attributes().override_redirect)
-        except Exception:
-            return False
-
-    def wait_keyboard(self, window, timeout=WAIT):
-        """Wait until key presses reach `window` or its frame; return whether they do."""
-        target = self.toplevel_of(window)
-        return bool(target) and bool(poll(lambda: self.keyboard_toplevel() == target,
-                                          timeout, 0.02))
-
-    def wait_new_keyboard_window(self, known, timeout=WAIT):
-        """Wait until a top-level window not in `known` (ids), and no menu, holds the keyboard;
-        return its id or None. A dialog is mapped before the program hands it the focus, and
-        keys pressed in between go to the window it blocks, which drops them."""
-        def holder():
-            window = self.keyboard_toplevel()
-            return window if window and window not in known and \
-                not self.is_override_redirect(window) else None
-        return poll(holder, timeout, 0.02)
-
-    def wait_window_manager_active(self, window, timeout=WAIT):
-        """Wait until the window manager names `window` its active window while the X input
-        focus is in it, both at once; return whether they are. The window manager's own key
-        bindings, Alt+F4 among them, act on the window it names, which it may learn of after
-        the X input focus has moved, and it may still be moving the focus after naming one."""
-        atom = self.display.intern_atom("_NET_ACTIVE_WINDOW")
-        root = self.display.screen().root
-        target = self.toplevel_of(window)
-
-        def active():
-            prop = root.get_full_property(atom, Xatom.WINDOW)
-            return bool(prop) and len(prop.value) > 0 and prop.value[0] == window.id \
-                and self.keyboard_toplevel() == target
-        return bool(target) and bool(poll(active, timeout, 0.02))
-
-    def describe_keyboard(self):
-        focus = self.display.get_input_focus().focus
-        return (f"input focus {focus if isinstance(focus, int) else hex(focus.id)}, "
-                f"keys reach {self.keyboard_toplevel()}")
-
     def root_geometry(self, window):
         geometry = window.get_geometry()
         origin = window.translate_coords(self.display.screen().root, 0, 0)
@@ -410,13 +341,3 @@ class Session(PrivateSession):
     def cardinal_property(self, window, name):
         prop = window.get_full_property(self.display.intern_atom(name), Xatom.CARDINAL)
         return list(prop.value) if prop else None
-
-    # ----- input ----------------------------------------------------------------------
-    def xdo(self, *commands):
-        """Run one xdotool script; every line is one command, run in order."""
-        script = "\n".join(commands) + "\n"
-        done = subprocess.run(["xdotool", "-"], input=script.encode(), env=self.helper_env,
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
-        if done.returncode != 0:
-            raise AssertionError(f"xdotool failed ({done.returncode}): "
-                                 f"{done.stdout.decode(errors='replace')}\nscript:\n{script}")
