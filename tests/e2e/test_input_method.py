@@ -195,6 +195,10 @@ class InputMethod(TirvaneCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
+        # An input method takes a field's keys only a moment after the field has the focus,
+        # with no sign that a test could wait for: input goes through xdotool processes here,
+        # whose start has always covered that moment (keys sent at once went past Mozc).
+        cls.session.xdo = cls.session.xdotool
         try:
             cls.ime = InputMethodSession(cls.session, os.environ["TIRVANE_IMEPROBE"])
         except BaseException:

@@ -6,12 +6,10 @@ keys go: the window with the input focus, and the one the window manager names a
 xdotool does the same through the same extension, but as a process of its own for every
 gesture, which took 40 ms and more a gesture (start-up, connection, keyboard map) against well
 under one here. The words: mousemove X Y, mousedown B, mouseup B, click B, key K[+K...],
-keydown K, keyup K, and type TEXT, which xdotool still types; every mousemove is exactly one
-pointer report, and the pauses are xdotool's: 12 ms between a button's press and release and
-after every key event.
+keydown K, keyup K and type TEXT; every mousemove is exactly one pointer report, and the
+pauses are xdotool's: 12 ms between a button's press and release and after every key event.
 """
 
-import os
 import subprocess
 import time
 
@@ -75,7 +73,8 @@ def run(display, commands):
         elif word in ("key", "keydown", "keyup", "type"):
             keyboard = keyboard or Keyboard(display)
             if word == "type":
-                _type(display, " ".join(args))
+                for character in " ".join(args):
+                    _press(display, keyboard, [character], True, True)
             else:
                 for chord in args:
                     _press(display, keyboard, chord.split("+"), word != "keyup",
@@ -83,18 +82,6 @@ def run(display, commands):
         else:
             raise AssertionError(f"unknown input command {command!r}")
     display.sync()
-
-
-def _type(display, text):
-    """Type `text` through xdotool itself. An input method takes the keys of a field only a
-    moment after the field has the focus, with no sign that a test could wait for: the start
-    of xdotool has always covered that moment, and text is typed only into such fields."""
-    display.sync()
-    done = subprocess.run(["xdotool", "type", text], stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, timeout=30,
-                          env=dict(os.environ, DISPLAY=display.get_display_name()))
-    if done.returncode != 0:
-        raise AssertionError(f"xdotool type failed: {done.stdout.decode(errors='replace')}")
 
 
 def _press(display, keyboard, names, down, up):
@@ -120,6 +107,15 @@ class KeyboardInput:
     def xdo(self, *commands):
         """Run xdotool-like commands, one a line, in order."""
         run(self.display, commands)
+
+    def xdotool(self, *commands):
+        """Run the commands through xdotool itself, as a process of its own."""
+        script = "\n".join(commands) + "\n"
+        done = subprocess.run(["xdotool", "-"], input=script.encode(), env=self.helper_env,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+        if done.returncode != 0:
+            raise AssertionError(f"xdotool failed ({done.returncode}): "
+                                 f"{done.stdout.decode(errors='replace')}\nscript:\n{script}")
 
     def keyboard_toplevel(self):
         """The top-level window a key pressed now goes to, or None.
