@@ -178,7 +178,8 @@ def click_title_bar(session, view_id, scale=1):
 def check_colour_chooser_cancel(case, give_keys=None, shown_within=WAIT):
     """With the program started: the colour chooser opens as a window of its own, and
     cancelling it restores the screen and keeps the colour. `give_keys(dialog, box)` hands
-    the chooser the keyboard where the desktop does not."""
+    the chooser the keyboard where the desktop does not; where it does (the X11 desktops),
+    the Escape waits until it has."""
     s = case.session
     before, with_dialog, dialog = open_colour_chooser(case, shown_within)
     box = bbox(list(before.diff(with_dialog)))
@@ -187,6 +188,11 @@ def check_colour_chooser_cancel(case, give_keys=None, shown_within=WAIT):
                     f"dialog box {box}")
     if give_keys:
         give_keys(dialog, box)
+    else:
+        # A window manager moves the focus to a new window a moment after it shows it.
+        program = s.toplevel_of(case.app.window)
+        case.assertTrue(poll(lambda: s.keyboard_toplevel() not in (None, program), WAIT, 0.02),
+                        f"the colour chooser never took the keyboard ({s.describe_keyboard()})")
     s.xdo("key Escape")
     case.assert_screen(before, "screen after cancelling the colour chooser")
     s.xdo("mousemove 140 650", "mousedown 1", "mouseup 1")
