@@ -314,9 +314,11 @@ class Presenter(TirvaneCase):
         stroke = self.wait_squares(pen_squares(STROKE), "the stroke")
         s.save(stroke, "presentation-under-a-stroke")
         # Whatever the desktop did as the window took the keys, the presentation still fills
-        # the screen under it: no panel came up over its bottom edge.
-        self.assertEqual(bar_colours(stroke), bar_colours(before),
-                         "the presentation should still show whole under the stroke")
+        # the screen under it: no panel came up over its bottom edge. The pattern's moving
+        # cross may pass over a bar for a moment; a panel stays.
+        if s.wait_for(lambda shot: bar_colours(shot) == bar_colours(before)) is None:
+            path = s.save(s.shot(), "presentation-not-whole")
+            self.fail(f"the presentation should still show whole under the stroke ({path})")
         if not self.row.live:
             self.assertEqual(set(start.diff(stroke)), set(pen_squares(STROKE)),
                              "only the squares should change over the still picture")
