@@ -20,6 +20,7 @@ import os
 import subprocess
 import threading
 
+import checks
 import twomonitors
 from e2e_case import rows, TirvaneCase, main
 from mpvplayer import Mpv
@@ -83,12 +84,8 @@ class TwoMonitors(TirvaneCase):
         self.assertTrue(poll(lambda: s.full_screen(self.app.window), WAIT),
                         f"the window covers {s.root_geometry(self.app.window)}, not the "
                         f"second monitor {s.second}")
-        if getattr(s, "window_manager", False):
-            # As on one monitor: an X11 window manager hands the new window the keyboard as it
-            # shows it, and the user's first press comes once it has.
-            self.assertTrue(s.wait_window_manager_active(self.app.window),
-                            f"the window manager never made the program's window active "
-                            f"({s.describe_keyboard()})")
+        # As on one monitor: the user's first press comes once the window has the keys.
+        checks.wait_made_active(self, self.app.window)
         return self.stable()
 
     def move(self, x, y):

@@ -183,13 +183,10 @@ class Presenter(TirvaneCase):
         self.assertTrue(poll(lambda: s.root_geometry(self.app.window) == cover, WAIT),
                         f"the window should cover {cover}, not "
                         f"{s.root_geometry(self.app.window)}")
-        if getattr(s, "window_manager", False):
-            # An X11 window manager restacks the windows beneath as it makes the program's
-            # window the active one (KWin moves a full-screen window that is no longer in
-            # front below its panel): the screen at start is the one after that.
-            self.assertTrue(s.wait_window_manager_active(self.app.window),
-                            f"the window manager never made the program's window active "
-                            f"({s.describe_keyboard()})")
+        # A window manager restacks the windows beneath as it makes the program's window the
+        # active one (KWin moves a full-screen window that is no longer in front below its
+        # panel): the screen at start is the one after that.
+        checks.wait_made_active(self, self.app.window)
         return before
 
     def assert_moves(self, what):
