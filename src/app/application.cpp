@@ -8,6 +8,7 @@
 #include "commandlinereply.h"
 #include "display.h"
 #include "form1.h"
+#include "fullscreenbeneath.h"
 #include "fullscreenreturn.h"
 #include "sessionbus.h"
 #include "toolkittranslation.h"
@@ -16,6 +17,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QPixmap>
+#include <QScreen>
 #include <QSettings>
 
 #include <cstdio>
@@ -146,7 +148,13 @@ void showFirstWindow(QWidget &window)
     if (compositorDecoratesWindows()
         && !qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"))
         noToolkitFrames.emplace("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+    // Found before the window shows and takes the keyboard from it.
+    std::optional<FullScreenBeneath> beneath;
+    if (const QScreen *monitor = window.screen())
+        beneath.emplace(*monitor);
     window.show();
+    if (beneath)
+        beneath->keepInFront(window);
 }
 
 // Qt's Wayland platform can hang for good as it closes its connection: its reading thread may

@@ -58,6 +58,17 @@ def launch_full_screen(case, env=None, seen_as=None):
     return case.stable()
 
 
+def wait_made_active(case, window):
+    """Where an X11 window manager runs, wait until it names `window` the active one and the
+    keys go to it: it restacks the windows as it does so, and hands the window the keyboard
+    the user's first press comes after."""
+    s = case.session
+    if getattr(s, "window_manager", False):
+        case.assertTrue(s.wait_window_manager_active(window),
+                        f"the window manager never made the program's window active "
+                        f"({s.describe_keyboard()})")
+
+
 # ----- drawing ------------------------------------------------------------------------
 def check_presses(case, points, stamps, what, saved_as=None):
     """Start the program and press at each of `points`; `stamps(points)` are the pixels that

@@ -47,19 +47,21 @@ def blank_clock(shot):
 class GnomeWaylandSession(PrivateSession):
     """gnome-shell --headless --wayland, with a busy PNG wallpaper and virtual input."""
 
-    def __init__(self, mode="gnome_wayland", artifacts=None, xwayland=False):
+    def __init__(self, mode="gnome_wayland", artifacts=None, xwayland=False, monitors=1):
         """xwayland: run Xwayland beside, as a GNOME session does, and give programs its
-        display."""
+        display; monitors: how many virtual monitors of WIDTH x HEIGHT mutter lays side by
+        side."""
         super().__init__(mode, "tirvane-e2e-gnome-wayland-", artifacts, shared=True)
         self.shell = GnomeShell(self.scratch)
         self.input = None
         self._shot_number = 0
         self.xwayland = xwayland
         self.x11 = None  # a connection to Xwayland, to list its windows
+        self.monitors = monitors
 
     def _start_up(self):
         self.shell.start(["--headless", "--wayland", *([] if self.xwayland else ["--no-x11"]),
-                          "--virtual-monitor", f"{WIDTH}x{HEIGHT}"])
+                          *["--virtual-monitor", f"{WIDTH}x{HEIGHT}"] * self.monitors])
         self.wayland_display = os.path.join(self.shell.runtime, "wayland-0")
         ready = poll(lambda: self.shell.alive() and os.path.exists(self.wayland_display)
                      and self.shell.has_name("org.gnome.Shell.Screenshot")
@@ -221,18 +223,20 @@ class GnomeWaylandSession(PrivateSession):
 def leave_overview(session, wallpaper, timeout=30):
     """gnome-shell opens its overview once it has started, and drops an Escape sent before:
     wait for the overview, then send Escape until it has gone and everything below the top bar
-    shows the wallpaper, and take the still screen as the session's background."""
+    shows the wallpaper, on every monitor, and take the still screen as the session's
+    background."""
     below = TOP_BAR_HEIGHT * WIDTH
     if not poll(session.shell.overview_active, timeout, 0.1):
         raise AssertionError("gnome-shell never opened its overview after start-up")
+    # Each monitor shows the wallpaper at its own size: the top bar is on the first only.
+    monitor_shots = getattr(session, "monitor_shots", lambda: [session.shot()])
 
     def on_desktop():
         if session.shell.overview_active():
             session.xdo("key Escape")
             time.sleep(0.3)
-            return None
-        shot = session.shot()
-        return shot if shot.pixels[below:] == wallpaper.pixels[below:] else None
+            return False
+        return all(shot.pixels[below:] == wallpaper.pixels[below:] for shot in monitor_shots())
     if not poll(on_desktop, timeout, 0.05):
         raise AssertionError("gnome-shell never left its overview for the desktop")
     session.settle_background(timeout=10)

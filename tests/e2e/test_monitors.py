@@ -10,8 +10,9 @@ cut a drag at the monitor's edge, leave the first monitor as it was, end with 0 
 and leave the presentation full screen on its monitor. A name no monitor has ends it with one
 line naming the monitors there are and status 2, before any window shows.
 
-Modes: bare (two RandR monitors on one Xvfb screen), sway (two headless outputs, the second
-at scale 2) and kde-wayland (KWin with two virtual outputs).
+Modes: bare (two RandR monitors on one Xvfb screen), openbox (the same under openbox), sway
+(two headless outputs, the second at scale 2), kde-wayland (KWin with two virtual outputs) and
+gnome-wayland (gnome-shell with two virtual monitors); twomonitors.py has their sessions.
 """
 
 import json
@@ -19,230 +20,27 @@ import os
 import subprocess
 import threading
 
+import checks
+import twomonitors
 from e2e_case import rows, TirvaneCase, main
-from kwinsession import KWinWaylandSession
-from screens import poll, RED, Shot, square_pixels, WAIT
-from waylandsession import WaylandSession
-from x11session import App, Session
+from mpvplayer import Mpv
+from screens import poll, RED, square_pixels, WAIT
+from twomonitors import MONITOR
+from x11session import App
 # After x11session, which finds the interpreter that has Xlib.
 from Xlib import X, display as xdisplay
 
-MONITOR = (1280, 800)  # each monitor's size in its own pixels
-PRESENTATION = ["mpv", "--no-config", "--fs", "--no-audio", "--loop", "--no-osc",
-                "--osd-level=0", "--no-terminal", "av://lavfi:testsrc2=size=1280x800:rate=25"]
 
-
-def crop(shot, rect):
-    """The part of `shot` inside rect (x, y, width, height)."""
-    x, y, width, height = rect
-    lines = [shot.pixels[(y + r) * shot.width + x:(y + r) * shot.width + x + width]
-             for r in range(height)]
-    pixels = lines[0]
-    for line in lines[1:]:
-        pixels += line
-    return Shot(width, height, pixels)
-
-
-class Presentation:
+class Presentation(Mpv):
     """mpv full screen on the session's second monitor."""
 
     def __init__(self, session, log_path):
+        super().__init__(session.helper_env, log_path,
+                         ["--no-terminal", *session.presentation_args])
         self.session = session
-        self._log = open(log_path, "wb")
-        self.proc = subprocess.Popen([*PRESENTATION, *session.presentation_args],
-                                     env=session.helper_env, stdout=self._log,
-                                     stderr=subprocess.STDOUT)
 
     def window(self):
-        return self.session.viewable_window_of(self.proc.pid)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self._log.close()
-
-
-class TwoMonitorsX11(Session):
-    """One Xvfb screen split into two RandR monitors side by side, which Qt lists as two
-    screens. shot() is the second monitor; first_shot() the first."""
-
-    first = ("eDP-1", (0, 0) + MONITOR)
-    second = ("HDMI-1", (MONITOR[0], 0) + MONITOR)
-    second_scale = 1
-    # A window manager places a new window on the monitor it asks for, and then makes it full
-    # screen there.
-    presentation_args = ["--vo=x11", "--screen=1", "--fs-screen=1"]
-    presentation_moves = True
-    presentation_loses_full_screen = False
-
-    def __init__(self, mode, artifacts):
-        super().__init__(mode, artifacts, size=(2 * MONITOR[0], MONITOR[1]))
-
-    def start(self):
-        with self.stopped_on_failure():
-            super().start()
-            self.first_background = self.first_shot()
-        return self
-
-    def _set_background(self):
-        # The monitors are there before a window manager starts, as it reads them then.
-        super()._set_background()
-        width, height = MONITOR
-        for (name, (x, y, _, _)), output in ((self.first, "screen"), (self.second, "none")):
-            size = f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}"
-            subprocess.run(["xrandr", "--setmonitor", name, f"{size}+{x}+{y}", output],
-                           env=self.helper_env, check=True, timeout=30,
-                           stdout=subprocess.DEVNULL)
-
-    def shot(self):
-        return crop(Session.shot(self), self.second[1])
-
-    def first_shot(self):
-        return crop(Session.shot(self), self.first[1])
-
-    def pointer(self, x, y):
-        """Where to move the pointer for device pixel (x, y) of the second monitor."""
-        return self.second[1][0] + x, self.second[1][1] + y
-
-    def full_screen(self, window):
-        return self.root_geometry(window) == self.second[1]
-
-    def presentation_starts(self):
-        pass
-
-    def presentation_started(self):
-        pass
-
-
-class TwoOutputsSway(WaylandSession):
-    """sway with two headless outputs side by side, the second at scale 2. shot() is the second
-    output in its own pixels; first_shot() the first. Rectangles are in logical pixels."""
-
-    first = ("HEADLESS-1", (0, 0) + MONITOR)
-    second = ("HEADLESS-2", (MONITOR[0], 0, MONITOR[0] // 2, MONITOR[1] // 2))
-    second_scale = 2
-    presentation_args = ["--vo=wlshm"]
-    presentation_moves = True
-    # sway keeps one full-screen window a workspace: the program's takes full screen from the
-    # presentation beneath, which stays tiled (and, borderless, still covers its output) until
-    # the program hands full screen back as it ends.
-    presentation_loses_full_screen = False
-
-    def __init__(self, artifacts):
-        super().__init__("sway", artifacts)
-        self.watched = None  # the output shot() takes; the whole screen until there are two
-
-    def start(self):
-        with self.stopped_on_failure():
-            super().start()
-            name, (x, y, _, _) = self.second
-            self.swaymsg("create_output")
-            self.swaymsg("output", name, "resolution", "{}x{}".format(*MONITOR), "position",
-                         str(x), str(y), "scale", str(self.second_scale),
-                         "bg", os.path.join(self.scratch, "wallpaper.png"), "stretch")
-            if not poll(lambda: self.output_rect(name) == self.second[1], WAIT):
-                raise AssertionError(f"sway never showed {name} at {self.second[1]}")
-            self.watched = name
-            if not self.wait_for(lambda shot: len(set(shot.pixels[:shot.width])) > 8):
-                raise AssertionError(f"the wallpaper never showed on {name}")
-            self.settle_background()
-            self.first_background = self.first_shot()
-        return self
-
-    def output_rect(self, name):
-        for output in self.swaymsg("-t", "get_outputs"):
-            if output["name"] == name:
-                rect = output["rect"]
-                return rect["x"], rect["y"], rect["width"], rect["height"]
-        return None
-
-    def input_extents(self):
-        # Half a logical pixel a step over the whole layout: one device pixel of the second
-        # output.
-        return 2 * (MONITOR[0] + MONITOR[0] // 2), 2 * MONITOR[1]
-
-    def shot(self, output=None):
-        return WaylandSession.shot(self, output or self.watched)
-
-    def first_shot(self):
-        return WaylandSession.shot(self, self.first[0])
-
-    def pointer(self, x, y):
-        return 2 * self.second[1][0] + x, 2 * self.second[1][1] + y
-
-    def full_screen(self, window):
-        view = self.window_by_id(window["id"]) or {}
-        return view.get("fullscreen_mode") == 1 and self.root_geometry(view) == self.second[1]
-
-    def wait_keyboard(self, window):
-        return bool(poll(lambda: (self.window_by_id(window["id"]) or {}).get("focused"), WAIT))
-
-    def describe_keyboard(self):
-        focused = [v.get("app_id") for v in self.views() if v.get("focused")]
-        return f"focused views {focused}"
-
-    def presentation_starts(self):
-        # A new window opens on the output that has the focus.
-        self.swaymsg("focus", "output", self.second[0])
-
-    def presentation_started(self):
-        # The program must reach the second output by the user's choice, not by the focus.
-        self.swaymsg("focus", "output", self.first[0])
-
-
-class TwoOutputsKWin(KWinWaylandSession):
-    """KWin with two virtual outputs side by side. shot() is the second output; first_shot()
-    the first."""
-
-    first = ("Virtual-0", (0, 0) + MONITOR)
-    second = ("Virtual-1", (MONITOR[0], 0) + MONITOR)
-    second_scale = 1
-    # KWin composites the see-through window over the presentation: a still one lets every
-    # pixel of the squares and around them be compared.
-    presentation_args = ["--vo=wlshm", "--pause"]
-    presentation_moves = False
-    presentation_loses_full_screen = False
-
-    def __init__(self, artifacts):
-        super().__init__("kde-wayland", artifacts, size=MONITOR, outputs=2)
-
-    def start(self):
-        with self.stopped_on_failure():
-            super().start()
-            self.first_background = self.first_shot()
-        return self
-
-    def shot(self):
-        return crop(KWinWaylandSession.shot(self), self.second[1])
-
-    def first_shot(self):
-        return crop(KWinWaylandSession.shot(self), self.first[1])
-
-    def pointer(self, x, y):
-        return self.second[1][0] + x, self.second[1][1] + y
-
-    def full_screen(self, window):
-        view = self.window_by_id(window["id"]) or {}
-        return view.get("fullscreen_mode") == 1 and self.root_geometry(view) == self.second[1]
-
-    def wait_keyboard(self, window):
-        return bool(poll(lambda: (self.window_by_id(window["id"]) or {}).get("focused"), WAIT))
-
-    def describe_keyboard(self):
-        return f"active windows {[v.get('app_id') for v in self.views() if v.get('focused')]}"
-
-    def presentation_starts(self):
-        # KWin opens a new window on the output that holds the pointer.
-        self.xdo("mousemove {} {}".format(*self.pointer(640, 400)))
-
-    def presentation_started(self):
-        # The program must reach the second output by the user's choice, not the pointer's.
-        self.xdo("mousemove 640 400")
+        return self.session.presentation_window(self.proc.pid)
 
 
 class TwoMonitors(TirvaneCase):
@@ -261,8 +59,9 @@ class TwoMonitors(TirvaneCase):
         # Playing, it changes the monitor it is on, and no other.
         if s.presentation_moves:
             first = s.shot()
-            self.assertIsNotNone(s.wait_for(lambda shot: shot != first),
-                                 "the presentation does not play")
+            if s.wait_for(lambda shot: shot != first) is None:
+                path = s.save(first, f"{self.id().split('.')[-1]}-still")
+                self.fail(f"the presentation does not play ({path})")
         else:
             self.assertIsNotNone(s.wait_for(lambda shot: shot != s.background
                                             and shot == s.wait_stable()),
@@ -285,6 +84,8 @@ class TwoMonitors(TirvaneCase):
         self.assertTrue(poll(lambda: s.full_screen(self.app.window), WAIT),
                         f"the window covers {s.root_geometry(self.app.window)}, not the "
                         f"second monitor {s.second}")
+        # As on one monitor: the user's first press comes once the window has the keys.
+        checks.wait_made_active(self, self.app.window)
         return self.stable()
 
     def move(self, x, y):
@@ -374,7 +175,7 @@ class X11(UnknownName, TwoMonitors):
 
     @classmethod
     def setUpClass(cls):
-        cls.session = TwoMonitorsX11(cls.mode, cls.artifacts).start()
+        cls.session = twomonitors.TwoMonitorsX11(cls.mode, cls.artifacts).start()
 
     def setUp(self):
         # A connection of its own hears of every window mapped while the test runs.
@@ -400,7 +201,7 @@ class Sway(UnknownName, TwoMonitors):
 
     @classmethod
     def setUpClass(cls):
-        cls.session = TwoOutputsSway(cls.artifacts).start()
+        cls.session = twomonitors.TwoOutputsSway(cls.artifacts).start()
 
     def setUp(self):
         # sway tells a subscriber of every window that opens while the test runs.
@@ -434,10 +235,18 @@ class KdeWayland(TwoMonitors):
 
     @classmethod
     def setUpClass(cls):
-        cls.session = TwoOutputsKWin(cls.artifacts).start()
+        cls.session = twomonitors.TwoOutputsKWin(cls.artifacts).start()
 
 
-CLASSES = {"bare": X11, "sway": Sway, "kde-wayland": KdeWayland}
+class GnomeWayland(TwoMonitors):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = twomonitors.TwoMonitorsGnome(cls.artifacts).start()
+
+
+CLASSES = {"bare": X11, "openbox": X11, "sway": Sway, "kde-wayland": KdeWayland,
+           "gnome-wayland": GnomeWayland}
 
 
 def load_tests(loader, tests, pattern):

@@ -11,17 +11,14 @@ elsewhere the window shows the picture taken as it started, and the screen stand
 """
 
 import collections
-import json
 import os
-import socket
-import subprocess
 
 import checks
 from e2e_case import TirvaneCase, main
+from mpvplayer import Mpv
 from screens import HEIGHT, poll, RED, square_pixels, WAIT, WIDTH
 from x11session import App
 
-PATTERN = f"av://lavfi:testsrc2=size={WIDTH}x{HEIGHT}:rate=25"
 # The pattern's six colour bars, sampled along its bottom edge, where only the pattern's
 # moving line and cross sometimes pass: the colour most of each sample has.
 BAR_SAMPLES = [(WIDTH * k // 6 + 40, HEIGHT - 40, WIDTH * (k + 1) // 6 - 40, HEIGHT - 4)
@@ -90,48 +87,11 @@ ROWS = {
 }
 
 
-class Presentation:
-    """mpv full screen in the session, asked about its state over its IPC socket."""
-
-    def __init__(self, session, vo, options):
-        self.socket_path = os.path.join(session.scratch, "mpv.socket")
-        self.log_path = os.path.join(session.scratch, "mpv.log")
-        with open(self.log_path, "wb") as log:
-            self.proc = subprocess.Popen(
-                ["mpv", "--no-config", "--fs", "--no-audio", "--loop", "--no-osc",
-                 "--osd-level=0", f"--vo={vo}", f"--input-ipc-server={self.socket_path}",
-                 "--really-quiet", *options, PATTERN],
-                env=session.app_env, cwd=session.app_home, stdout=log,
-                stderr=subprocess.STDOUT)
-
-    def ask(self, *command):
-        """mpv's answer to one command, or None while it cannot answer."""
-        try:
-            with socket.socket(socket.AF_UNIX) as connection:
-                connection.settimeout(5)
-                connection.connect(self.socket_path)
-                connection.sendall(json.dumps({"command": list(command)}).encode() + b"\n")
-                with connection.makefile("rb") as reader:
-                    for line in reader:
-                        answer = json.loads(line)
-                        if "error" in answer:  # the rest are events
-                            return answer.get("data") if answer["error"] == "success" \
-                                else None
-        except (OSError, ValueError):
-            return None
-        return None
-
-    def property(self, name):
-        return self.ask("get_property", name)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+def start_presentation(session, row):
+    """mpv full screen in the session, with its IPC socket."""
+    return Mpv(session.app_env, os.path.join(session.scratch, "mpv.log"),
+               ["--really-quiet", f"--vo={row.vo}", *row.mpv_options],
+               os.path.join(session.scratch, "mpv.socket"), session.app_home)
 
 
 def region(shot, box):
@@ -162,7 +122,7 @@ class Presenter(TirvaneCase):
 
     def setUp(self):
         s = self.session
-        self.presentation = Presentation(s, self.row.vo, self.row.mpv_options)
+        self.presentation = start_presentation(s, self.row)
         self.addCleanup(self.presentation.stop)
         self.assertTrue(poll(lambda: self.presentation.property("fullscreen") is True, WAIT),
                         f"mpv never went full screen (log {self.presentation.log_path})")
@@ -223,6 +183,10 @@ class Presenter(TirvaneCase):
         self.assertTrue(poll(lambda: s.root_geometry(self.app.window) == cover, WAIT),
                         f"the window should cover {cover}, not "
                         f"{s.root_geometry(self.app.window)}")
+        # A window manager restacks the windows beneath as it makes the program's window the
+        # active one (KWin moves a full-screen window that is no longer in front below its
+        # panel): the screen at start is the one after that.
+        checks.wait_made_active(self, self.app.window)
         return before
 
     def assert_moves(self, what):
@@ -244,8 +208,12 @@ class Presenter(TirvaneCase):
             after = self.session.shot()
             wrong = [p for p, rgb in expected.items() if after.pixel(*p) != rgb]
             path = self.session.save(after, self.id().split(".")[-1] + "-squares")
+            # Whether the program drew them and the desktop does not show them, or never
+            # drew them.
+            held = self.window_holds(wrong, expected)
             self.fail(f"{what}: {len(wrong)} of {len(expected)} pixels not the pen's, e.g. "
-                      f"{wrong[:5]} ({path})")
+                      f"{wrong[:5]} ({path})"
+                      + ("" if held is None else f"; the window itself holds {held} of them"))
         return shot
 
     def wait_menu(self, box, reference, what):
@@ -327,8 +295,10 @@ class Presenter(TirvaneCase):
         shown = (lambda shot: bar_colours(shot) == bar_colours(before)) if self.row.live \
             else (lambda shot: shot == s.wait_stable(timeout=10))
         start = s.wait_for(shown)
-        self.assertIsNotNone(start, "the screen never showed the window" if not self.row.live
-                             else "the screen should show the presentation as at start")
+        if start is None:
+            path = s.save(s.shot(), "presentation-not-as-at-start")
+            self.fail(("the screen never showed the window" if not self.row.live
+                       else "the screen should show the presentation as at start") + f" ({path})")
         s.save(start, "presentation-start")
         self.assertEqual(bar_colours(start), bar_colours(before),
                          "the screen should show the presentation as it was at start")
@@ -340,6 +310,12 @@ class Presenter(TirvaneCase):
         s.xdo(*[f"mousemove {x} {y}" for x, y in STROKE[1:]], "mouseup 1")
         stroke = self.wait_squares(pen_squares(STROKE), "the stroke")
         s.save(stroke, "presentation-under-a-stroke")
+        # Whatever the desktop did as the window took the keys, the presentation still fills
+        # the screen under it: no panel came up over its bottom edge. The pattern's moving
+        # cross may pass over a bar for a moment; a panel stays.
+        if s.wait_for(lambda shot: bar_colours(shot) == bar_colours(before)) is None:
+            path = s.save(s.shot(), "presentation-not-whole")
+            self.fail(f"the presentation should still show whole under the stroke ({path})")
         if not self.row.live:
             self.assertEqual(set(start.diff(stroke)), set(pen_squares(STROKE)),
                              "only the squares should change over the still picture")
