@@ -53,13 +53,15 @@ int main(void)
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes;
     memset(&attributes, 0, sizeof attributes);
-    attributes.background_pixmap = None;
+    /* A plain background, which the server paints as the window maps: behind a compositing
+       manager a window without one shows whatever its new pixels held. */
+    attributes.background_pixel = 0x404040;
     attributes.event_mask
         = ButtonPressMask | Button1MotionMask | StructureNotifyMask | PropertyChangeMask;
     const Window window = XCreateWindow(
         display, RootWindow(display, screen), 0, 0, (unsigned)DisplayWidth(display, screen),
         (unsigned)DisplayHeight(display, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWBackPixmap | CWEventMask, &attributes);
+        CWBackPixel | CWEventMask, &attributes);
 
     XClassHint hint = {"xfloor", "Xfloor"};
     XSetClassHint(display, window, &hint);
