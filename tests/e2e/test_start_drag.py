@@ -2,12 +2,13 @@
 # SPDX-License-Identifier: MIT
 """A drag right as the program starts, under X11 window managers, beside the least client.
 
-The press comes as soon as the window covers the screen, holds the keyboard and is painted,
-and the moves follow at once: about 1 ms apart, as a real mouse reports, and as fast as the
-machine sends them. The same drag goes first to xfloor (tests/e2e/x11floor), which fills one
-square per report it is given and nothing else, so that a square neither shows is one the X
-server or the window manager merged before any client saw it. Each pace is repeated
-TIRVANE_START_DRAG_REPEATS times (3 unless set), each time with newly started programs.
+The press comes as soon as the window covers the screen, is the window manager's active window
+with the keyboard in it, and shows; the moves follow at once, about 1 ms apart as a real mouse
+reports them, and as fast as the machine sends them. The same drag goes first to xfloor
+(tests/e2e/x11floor), which fills one square per report it is given and nothing else: what the
+desktop loses before any client sees a report, or after a client has drawn it, xfloor loses as
+well, and both figures are printed. Each pace is repeated TIRVANE_START_DRAG_REPEATS times (3
+unless set), each time with newly started programs.
 """
 
 import os
