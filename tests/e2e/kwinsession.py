@@ -333,7 +333,7 @@ class KWinX11Session(Session):
 
     def _wait_panel_strut(self):
         super()._wait_panel_strut()
-        # Registered first: Alt+F4 is then tried once the panel is up (see Session).
+        # Session._start_desktop tries Alt+F4 next, once KWin has its shortcut for it.
         wait_for_shortcuts(self.helper_env)
         d = self.display
         if not self.compositing and \
