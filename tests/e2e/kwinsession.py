@@ -326,47 +326,9 @@ class KWinX11Session(Session):
 
     def _wait_panel_strut(self):
         super()._wait_panel_strut()
+        # Session._start_desktop tries Alt+F4 next, once KWin has its shortcut for it.
         wait_for_shortcuts(self.helper_env)
-        self._wait_for_alt_f4()
         d = self.display
         if not self.compositing and \
                 d.get_selection_owner(d.intern_atom("_NET_WM_CM_S0")) != X.NONE:
             raise AssertionError("KWin composites although its settings turn that off")
-
-    def _wait_for_alt_f4(self, timeout=10):
-        """Press Alt+F4 over a window of our own until KWin asks it to close.
-
-        The first keys from the test's input device make the server switch keyboard maps,
-        and a shortcut pressed while the shortcut service grabs its keys anew is lost.
-        """
-        d = self.display
-        screen = d.screen()
-        window = screen.root.create_window(100, 100, 200, 100, 0, screen.root_depth,
-                                           X.InputOutput, X.CopyFromParent,
-                                           background_pixel=0x808080)
-        delete = d.intern_atom("WM_DELETE_WINDOW")
-        window.set_wm_protocols([delete])
-        window.set_wm_name("probe")
-        window.map()
-        d.sync()
-        active = d.intern_atom("_NET_ACTIVE_WINDOW")
-
-        def is_active():
-            prop = screen.root.get_full_property(active, Xatom.WINDOW)
-            return prop and prop.value[0] == window.id
-        try:
-            if not poll(is_active, timeout, 0.02):
-                raise AssertionError("KWin never activated a new window")
-
-            def asked_to_close():
-                self.xdo("key alt+F4")
-                return poll(lambda: any(e.type == X.ClientMessage and e.window.id == window.id
-                                        and e.data[1][0] == delete
-                                        for e in (d.next_event()
-                                                  for _ in range(d.pending_events()))),
-                            0.5, 0.02)
-            if not poll(asked_to_close, timeout, 0):
-                raise AssertionError("Alt+F4 never reached KWin")
-        finally:
-            window.destroy()
-            d.sync()

@@ -28,6 +28,7 @@ except ImportError:  # pragma: no cover - depends on the interpreter found first
     raise
 
 import x11input
+from closekey import wait_for_close_key
 from app import App  # noqa: F401 - tests take the program and its session from one module
 from screens import HEIGHT, WAIT, WIDTH, Shot, busy_picture, poll, rgb_int
 from sessionbase import PrivateSession, clean_environment
@@ -95,6 +96,7 @@ class Session(x11input.KeyboardInput, PrivateSession):
             if desktop.composites:
                 self._wait_selection("_NET_WM_CM_S0")
             self._wait_panel_strut()
+            wait_for_close_key(self)
 
     def _start_xvfb(self):
         for number in range(60, 200):
