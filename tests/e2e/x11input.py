@@ -79,6 +79,10 @@ def run(display, commands):
                 for chord in args:
                     _press(display, keyboard, chord.split("+"), word != "keyup",
                            word != "keydown")
+        elif word == "sleep":
+            # A pace between reports, as a hand moves: what went before leaves first.
+            display.sync()
+            time.sleep(float(args[0]))
         else:
             raise AssertionError(f"unknown input command {command!r}")
     display.sync()
