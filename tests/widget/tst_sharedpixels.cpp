@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 using namespace tirvane;
@@ -24,7 +25,8 @@ constexpr qsizetype stride = width * 4;
 
 std::shared_ptr<SharedPixels> pixelsFor(qsizetype bytesPerLine = stride)
 {
-    return SharedPixels::create(std::size_t(bytesPerLine) * height, "tst-sharedpixels");
+    return SharedPixels::create(std::size_t(bytesPerLine) * std::size_t(height),
+                                "tst-sharedpixels");
 }
 
 // The word at x, y as another process mapping the memory reads it.
@@ -32,7 +34,7 @@ quint32 wordInMemory(const SharedPixels &pixels, int x, int y)
 {
     quint32 word = 0;
     const off_t at = off_t(y) * stride + off_t(x) * 4;
-    if (pread(pixels.fd(), &word, sizeof word, at) != sizeof word)
+    if (pread(pixels.fd(), &word, sizeof word, at) != ssize_t(sizeof word))
         return 0xdeadbeef;
     return word;
 }
@@ -60,7 +62,7 @@ void TestSharedPixels::drawingLandsInTheSharedMemory()
     QImage canvas = pixels->image(width, height, stride, QImage::Format_RGB32);
     canvas.setDevicePixelRatio(1.5);
     fillOpaque(canvas, QRect(10, 20, 5, 5), qRgb(255, 0, 0));
-    QCOMPARE(canvas.constBits(), pixels->data());
+    QVERIFY(canvas.constBits() == pixels->data());
     QCOMPARE(wordInMemory(*pixels, 12, 22) & 0xffffffu, 0xff0000u);
     QCOMPARE(wordInMemory(*pixels, 9, 22) & 0xffffffu, 0u);
 }
@@ -111,7 +113,7 @@ void TestSharedPixels::theImageKeepsThePixelsAlive()
     pixels.reset();
     QVERIFY(!watched.expired());
     fillOpaque(canvas, QRect(0, 0, width, height), qRgb(0, 0, 255));
-    QCOMPARE(SharedPixels::of(canvas), watched.lock());
+    QVERIFY(SharedPixels::of(canvas) == watched.lock());
     QCOMPARE(canvas.pixel(width - 1, height - 1), qRgb(0, 0, 255));
     canvas = QImage();
     QVERIFY(watched.expired());
