@@ -188,8 +188,8 @@ bool DevicePixelSurface::adoptCanvas()
         return false;
     // A picture of the screen stays in the pixels the compositor wrote it into.
     if (m_canvas.constBits() != buffer->data) {
-        QImage shared = buffer->pixels->image(m_canvas.width(), m_canvas.height(),
-                                              buffer->stride, m_canvas.format());
+        QImage shared = buffer->pixels->image(m_canvas.width(), m_canvas.height(), buffer->stride,
+                                              m_canvas.format());
         shared.setDevicePixelRatio(m_canvas.devicePixelRatio());
         m_canvas = shared;
     }

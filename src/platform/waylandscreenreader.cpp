@@ -105,9 +105,9 @@ public:
     ScreenBuffer(wl_shm *shm, const SharedPixels &pixels, const Capture &capture)
     {
         wl_shm_pool *pool = wl_shm_create_pool(shm, pixels.fd(), int32_t(pixels.bytes()));
-        m_buffer = wl_shm_pool_create_buffer(pool, 0, int32_t(capture.width),
-                                             int32_t(capture.height), int32_t(capture.stride),
-                                             capture.format);
+        m_buffer
+            = wl_shm_pool_create_buffer(pool, 0, int32_t(capture.width), int32_t(capture.height),
+                                        int32_t(capture.stride), capture.format);
         wl_shm_pool_destroy(pool);
     }
     ~ScreenBuffer() { wl_buffer_destroy(m_buffer); }
@@ -126,8 +126,8 @@ private:
 QImage pictureIn(const std::shared_ptr<SharedPixels> &pixels, const Capture &capture)
 {
     const QImage::Format format = imageFormat(capture.format);
-    QImage picture = pixels->image(int(capture.width), int(capture.height),
-                                   qsizetype(capture.stride), format);
+    QImage picture
+        = pixels->image(int(capture.width), int(capture.height), qsizetype(capture.stride), format);
     if (format == QImage::Format_RGB32 && !capture.yInverted)
         return picture;
     picture = picture.convertToFormat(QImage::Format_RGB32);
@@ -234,8 +234,8 @@ QImage WaylandScreenReader::read(const QScreen &screen)
     QImage picture;
     if (dispatchUntil(capture.answered) && capture.bufferKnown
         && imageFormat(capture.format) != QImage::Format_Invalid) {
-        const std::shared_ptr<SharedPixels> pixels = SharedPixels::create(
-            std::size_t(capture.stride) * capture.height, "tirvane-screen");
+        const std::shared_ptr<SharedPixels> pixels
+            = SharedPixels::create(std::size_t(capture.stride) * capture.height, "tirvane-screen");
         if (pixels) {
             const ScreenBuffer shared(m_shm, *pixels, capture);
             zwlr_screencopy_frame_v1_copy(frame, shared.buffer());
