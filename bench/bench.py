@@ -31,7 +31,7 @@ import time
 from Xlib import X, Xatom, display as xdisplay
 
 import feel
-from procstat import cpu_ns
+from procstat import cpu_ns, quiet_cpu_ns
 from sessionbus import SessionBus
 
 WIDTH, HEIGHT = 1920, 1080
@@ -239,10 +239,12 @@ def measure_drag(server, program, count, paced):
         program_cpu, server_cpu = cpu_ns(process.pid), cpu_ns(server.xvfb.pid)
         compositor_cpu = cpu_ns(compositor) if compositor else 0
         rate = drag(server, points, paced)
+        # Read before the GetImages that count the marks, which cost the X server too.
+        done = quiet_cpu_ns([process.pid, server.xvfb.pid] + ([compositor] if compositor else []))
+        program_cpu = done[0] - program_cpu
+        server_cpu = done[1] - server_cpu
+        compositor_cpu = done[2] - compositor_cpu if compositor else 0
         after = settle(server)
-        program_cpu = cpu_ns(process.pid) - program_cpu
-        server_cpu = cpu_ns(server.xvfb.pid) - server_cpu
-        compositor_cpu = cpu_ns(compositor) - compositor_cpu if compositor else 0
         drawn = sum(1 for x, y in points if pixel(after, x + 1, y + 1) != pixel(before, x + 1, y + 1))
         memory = memory_kib(process.pid)
     finally:

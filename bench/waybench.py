@@ -41,7 +41,8 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 SHARED_C = os.path.join(ROOT, "tests", "e2e", "wayland")
 
 import waylatency  # noqa: E402
-from procstat import cpu_ns  # noqa: E402
+from bench import stroke as zigzag  # noqa: E402  the X11 bench's drag, as there
+from procstat import cpu_ns, quiet_cpu_ns  # noqa: E402
 from sessionbus import SessionBus  # noqa: E402
 
 DEVICE = (1920, 1080)
@@ -144,13 +145,39 @@ class XwaylandProgram(Program):
 
     @staticmethod
     def shown(view):
-        # It covers the screen as an X11 window of the screen's size, not as sway's full screen.
         return bool(view.get("visible"))
 
     def window(self, session, process):
-        return next((v for v in session.views() if v.get("shell") == "xwayland"
-                     and self.wm_class in ((v.get("window_properties") or {}).get("class"),
-                                           v.get("name"))), None)
+        """{"visible": True} once a window of wm_class is viewable: gromit-mpx's is an
+        override-redirect one, which no compositor's tree lists."""
+        from Xlib import X, display as xdisplay
+        connection = xdisplay.Display(xwayland_display(session))
+        try:
+            for child in connection.screen().root.query_tree().children:
+                try:
+                    if child.get_attributes().map_state == X.IsViewable \
+                            and self.wm_class in (child.get_wm_class() or ()):
+                        return {"visible": True}
+                except Exception:  # gone meanwhile
+                    continue
+            return None
+        finally:
+            connection.close()
+
+
+def xwayland_pid(session):
+    """The Xwayland serving the session's X display, once it runs (wlroots starts it detached,
+    so it is no child of sway's)."""
+    display = xwayland_display(session)
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                argv = f.read().split(b"\0")
+        except OSError:
+            continue
+        if argv and os.path.basename(argv[0]) == b"Xwayland" and display.encode() in argv[1:]:
+            return int(entry)
+    return None
 
 
 def xwayland_display(session):
@@ -165,7 +192,8 @@ def xwayland_display(session):
             continue
         try:
             with open(os.path.join("/tmp", name)) as f:
-                if int(f.read().strip()) != compositor:
+                # wlroots ends the pid with a NUL, not a newline.
+                if int(f.read().strip(" \n\0")) != compositor:
                     continue
         except (OSError, ValueError):
             continue
@@ -263,20 +291,17 @@ def measure_latency(session, bus, program, samples):
     return {f"lat_{key}": value for key, value in figures.items()}
 
 
-def stroke(count):
-    """count points, each on a fresh spot 12 device pixels from the last, row by row."""
-    per_row = (DEVICE[0] - 80) // 12
-    return [(40 + 12 * (i % per_row), 40 + 12 * (i // per_row)) for i in range(count)]
-
-
 def measure_drag(session, bus, program, count):
     process, _ = program.start(session, bus)
-    sway = compositor_pid(session)
+    compositor = compositor_pid(session)
+    # An X11 program's reports pass through Xwayland, its X server, as well.
+    xwayland = xwayland_pid(session) if isinstance(program, XwaylandProgram) else None
     try:
         time.sleep(1.0)
         before = settle(session)
-        points = stroke(count)
-        program_cpu, sway_cpu = cpu_ns(process.pid), cpu_ns(sway)
+        points = zigzag(count)
+        pids = [process.pid, compositor] + ([xwayland] if xwayland else [])
+        cpu = [cpu_ns(pid) for pid in pids]
         pipe = session.input.stdin
         started = time.perf_counter()
         pipe.write(f"mousemove {points[0][0]} {points[0][1]}\nmousedown 1\n".encode())
@@ -287,12 +312,13 @@ def measure_drag(session, bus, program, count):
             time.sleep(0.0008)
         rate = count / (time.perf_counter() - started)
         session.xdo("mouseup 1")
+        # Read before the screen copies that count the squares, which cost the compositor too.
+        cpu = [(now - was) / count / 1000 for now, was in zip(quiet_cpu_ns(pids), cpu)]
         after = settle(session)
-        program_cpu = cpu_ns(process.pid) - program_cpu
-        sway_cpu = cpu_ns(sway) - sway_cpu
         drawn = sum(1 for x, y in points
                     if after.pixel(x + 1, y + 1) != before.pixel(x + 1, y + 1))
-        figures = {"cpu_us": program_cpu / count / 1000, "comp_us": sway_cpu / count / 1000,
+        figures = {"cpu_us": cpu[0], "comp_us": cpu[1],
+                   "xwayland_us": cpu[2] if xwayland else None,
                    "drawn": drawn / count if program.draws else None, "rate": rate,
                    "rss_after": memory(process.pid)["VmRSS"]}
     finally:
@@ -311,6 +337,7 @@ FIGURES = {"VmRSS": "VmRSS after start-up, MiB", "RssAnon": "anonymous, MiB",
            "startup_ms": "start-up (exec until shown full-screen), ms",
            "ready_ms": "ready to draw, ms",
            "cpu_us": "program CPU per report, us", "comp_us": "compositor CPU per report, us",
+           "xwayland_us": "Xwayland CPU per report, us",
            "drawn": "reports drawn", "rate": "reports per s sent",
            "rss_after": "VmRSS after the drag, MiB",
            "lat_motion_p50": "report to the program's motion event p50, ms",
@@ -333,7 +360,7 @@ def measure_program(session, bus, program, runs, reports, samples):
     measured = [measure_start(session, bus, program) for _ in range(runs)]
     measured += [measure_ready(session, bus, program) for _ in range(runs)]
     measured += [measure_drag(session, bus, program, reports) for _ in range(runs)]
-    if program.draws and samples:
+    if program.draws and samples and not isinstance(program, XwaylandProgram):
         measured += [measure_latency(session, bus, program, samples) for _ in range(runs)]
     keys = dict.fromkeys(k for m in measured for k in m)
     return {key: summary([m.get(key) for m in measured]) for key in keys}
