@@ -72,10 +72,9 @@ void TestSharedPixels::anImageTellsItsPixels_data()
     QTest::addColumn<Derive>("derive");
     QTest::addColumn<bool>("found");
     QTest::newRow("the image") << Derive([](const QImage &image) { return image; }) << true;
-    QTest::newRow("its ratio set") << Derive([](const QImage &image) {
-        QImage scaled = image;
-        scaled.setDevicePixelRatio(2);
-        return scaled;
+    QTest::newRow("a copy only read") << Derive([](const QImage &image) {
+        const QImage copy = image;
+        return copy.pixel(0, 0) == qRgb(0, 0, 0) ? copy : QImage();
     }) << true;
     QTest::newRow("a copy written to") << Derive([](const QImage &image) {
         QImage copy = image;
