@@ -265,11 +265,11 @@ def measure_ready(session, bus, program, timeout=15.0):
     clicked, found = [], None
     try:
         deadline = time.perf_counter() + timeout
-        x, y = 100, 600
         while time.perf_counter() < deadline and found is None:
+            # Row by row: a report beyond the output is a protocol error for the pointer.
+            x, y = 100 + 12 * (len(clicked) % 140), 600 + 16 * (len(clicked) // 140)
             session.xdo(f"mousemove {x} {y}", "click 1")
             clicked.append((x, y))
-            x += 12
             shot = device_shot(session)
             if any(is_red(shot.pixel(cx + 1, cy + 1)) for cx, cy in clicked):
                 found = time.perf_counter() - started
