@@ -12,7 +12,7 @@ least an Xlib client spends to fill a square per report; qt-floor, a Qt Widgets 
 receives every report and draws nothing, which is what the toolkit costs before any drawing.
 For each program, without a compositing manager and again under xcompmgr, it measures start-up
 (exec until its window is mapped, seen as MapNotify on the root), resident memory, CPU per
-pointer report for the program and for the X server (schedstat, nanoseconds), the share of
+pointer report for the program, the X server and xcompmgr (schedstat, nanoseconds), the share of
 reports that reach the screen, and CPU while idle. Prints median [min-max] and Tirvane's ratios.
 Timings here are figures to compare, never a test's verdict.
 """
@@ -31,7 +31,7 @@ import time
 from Xlib import X, Xatom, display as xdisplay
 
 import feel
-from procstat import cpu_ns
+from procstat import cpu_ns, quiet_cpu_ns
 from sessionbus import SessionBus
 
 WIDTH, HEIGHT = 1920, 1080
@@ -235,16 +235,22 @@ def measure_drag(server, program, count, paced):
     try:
         before = settle(server)
         points = stroke(count)
+        compositor = server.compositor.pid if server.compositor else None
         program_cpu, server_cpu = cpu_ns(process.pid), cpu_ns(server.xvfb.pid)
+        compositor_cpu = cpu_ns(compositor) if compositor else 0
         rate = drag(server, points, paced)
+        # Read before the GetImages that count the marks, which cost the X server too.
+        done = quiet_cpu_ns([process.pid, server.xvfb.pid] + ([compositor] if compositor else []))
+        program_cpu = done[0] - program_cpu
+        server_cpu = done[1] - server_cpu
+        compositor_cpu = done[2] - compositor_cpu if compositor else 0
         after = settle(server)
-        program_cpu = cpu_ns(process.pid) - program_cpu
-        server_cpu = cpu_ns(server.xvfb.pid) - server_cpu
         drawn = sum(1 for x, y in points if pixel(after, x + 1, y + 1) != pixel(before, x + 1, y + 1))
         memory = memory_kib(process.pid)
     finally:
         Program.stop(process, home)
     return {"cpu_us": program_cpu / count / 1000, "xcpu_us": server_cpu / count / 1000,
+            "ccpu_us": compositor_cpu / count / 1000 if compositor else None,
             "drawn": drawn / count, "rate": rate, "rss_after": memory["VmRSS"]}
 
 
@@ -341,7 +347,8 @@ FIGURES = {"startup_ms": "start-up (exec until mapped), ms",
            "lat_seen": "latency reports seen drawn", "rss": "VmRSS after start-up, KiB",
            "hwm": "VmHWM after start-up, KiB", "pss": "Pss after start-up, KiB",
            "idle": "idle CPU, ms per s", "cpu_us": "CPU per report, us",
-           "xcpu_us": "X server CPU per report, us", "drawn": "reports drawn",
+           "xcpu_us": "X server CPU per report, us",
+           "ccpu_us": "compositing manager CPU per report, us", "drawn": "reports drawn",
            "rate": "reports per s achieved", "rss_after": "VmRSS after the drag, KiB"}
 
 

@@ -2,21 +2,25 @@
 # SPDX-FileCopyrightText: 2026 Ostrelka
 # SPDX-License-Identifier: MIT
 
-"""Tirvane beside qt-floor and a minimal Wayland client on a headless sway, 1920 x 1080.
+"""Tirvane beside qt-floor and a minimal Wayland client on headless sway and KWin, 1920 x 1080.
 
     bench/waybench.py [--tirvane build/release/src/tirvane] [--qt-floor .../bench_qtfloor]
-                      [--runs 3] [--quick] [--scales 1,1.5]
+                      [--runs 3] [--quick] [--sessions sway:1,sway:1.5,kwin:1]
 
-Programs: Tirvane; qt-floor (a Qt Widgets window that takes every report and draws nothing);
-wlfloor.c, the least a Wayland client spends to fill a square per report into a wl_shm
-buffer. Each runs with a private session bus, as on a desktop. At each output scale it
-measures resident memory after start-up with its parts (anonymous, file, shared), whether a GL
-driver is mapped, CPU while idle, ready to draw (exec until a press first leaves a square in a
+Programs: Tirvane; qt-floor (a Qt Widgets window that takes every report and draws nothing but
+one square where pressed); wlfloor.c, the least a Wayland client spends to fill a square per
+report into a wl_shm buffer; on sway, gromit-mpx through Xwayland where it runs. Each runs with
+a session bus, as on a desktop (KWin's session has its own). On each compositor it measures
+resident memory after start-up with its parts (anonymous, file, shared), whether a GL driver
+is mapped, CPU while idle, ready to draw (exec until a press first leaves a red square in a
 screen copy: from exec on, a click goes to a fresh spot, then a screen copy shows whether any
-spot clicked so far was drawn), and the program's and sway's CPU per report at about 1,000
-reports a second with the reports drawn counted. Prints median [min-max]. The session is the
-end-to-end tests' own (tests/e2e/waylandsession.py); its virtual pointer and screen copy
-helpers are built here from their sources. Timings are figures to compare, never a verdict.
+spot clicked so far is red), the program's and the compositor's CPU per report at about 1,000
+reports a second with the reports drawn counted, and the latency from a report to the
+program's commit of its square (bench/waylatency.py). Prints median [min-max]. The sessions
+are the end-to-end tests' own (tests/e2e/waylandsession.py, kwinsession.py); sway's virtual
+pointer and screen copy helpers are built here from their sources, KWin's come from the build
+(TIRVANE_KWINSHOT, TIRVANE_KWININPUT, TIRVANE_KWINWALLPAPER, as for the tests). Timings are
+figures to compare, never a verdict.
 """
 
 import argparse
@@ -34,7 +38,11 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 # What the Wayland helpers and wlfloor.c share.
 SHARED_C = os.path.join(ROOT, "tests", "e2e", "wayland")
 
-from procstat import cpu_ns  # noqa: E402
+import waylatency  # noqa: E402
+from wayprograms import (Program, XwaylandProgram, compositor_pid, device_shot,  # noqa: E402
+                         gromit_home, is_red, xwayland_pid)
+from bench import stroke as zigzag  # noqa: E402  the X11 bench's drag, as there
+from procstat import cpu_ns, quiet_cpu_ns  # noqa: E402
 from sessionbus import SessionBus  # noqa: E402
 
 DEVICE = (1920, 1080)
@@ -76,44 +84,6 @@ def memory(pid):
     return figures
 
 
-class Program:
-    def __init__(self, name, argv, draws=True):
-        self.name, self.argv, self.draws = name, argv, draws
-
-    def launch(self, session, bus):
-        env = bus.env(session.app_env)
-        started = time.perf_counter()
-        process = subprocess.Popen(self.argv, env=env, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, cwd=session.app_home)
-        return process, started
-
-    def start(self, session, bus):
-        """Starts the program and waits until sway shows its window full-screen: (process,
-        seconds from exec)."""
-        from screens import poll
-        process, started = self.launch(session, bus)
-        shown = poll(lambda: (session.viewable_window_of(process.pid) or {})
-                     .get("fullscreen_mode") == 1, 20, 0.005)
-        if not shown:
-            stop(process)
-            raise RuntimeError(f"{self.name} never showed full-screen")
-        return process, time.perf_counter() - started
-
-    @staticmethod
-    def wait_gone(session, process):
-        stop(process)
-        session.wait_for(lambda shot: shot == session.background, 10)
-
-
-def stop(process):
-    process.terminate()
-    try:
-        process.wait(5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
-
-
 def settle(session):
     shot = session.wait_stable()
     return shot if shot is not None else session.shot()
@@ -134,41 +104,48 @@ def measure_start(session, bus, program):
 
 
 def measure_ready(session, bus, program, timeout=15.0):
-    """Seconds from exec until a click first leaves a square in a screen copy."""
-    background = session.background
+    """Seconds from exec until a click first leaves a red square in a screen copy."""
     process, started = program.launch(session, bus)
     clicked, found = [], None
     try:
         deadline = time.perf_counter() + timeout
-        x, y = 100, 600
         while time.perf_counter() < deadline and found is None:
+            # Row by row: a report beyond the output is a protocol error for the pointer.
+            x, y = 100 + 12 * (len(clicked) % 140), 600 + 16 * (len(clicked) // 140)
             session.xdo(f"mousemove {x} {y}", "click 1")
             clicked.append((x, y))
-            x += 12
-            # Straight from screen copy at every scale: grim's picture takes longer to read.
-            shot = session._device_shot()
-            if any(shot.pixel(cx + 1, cy + 1) != background.pixel(cx + 1, cy + 1)
-                   for cx, cy in clicked):
+            shot = device_shot(session)
+            if any(is_red(shot.pixel(cx + 1, cy + 1)) for cx, cy in clicked):
                 found = time.perf_counter() - started
     finally:
         Program.wait_gone(session, process)
     return {"ready_ms": found * 1000 if found is not None else None}
 
 
-def stroke(count):
-    """count points, each on a fresh spot 12 device pixels from the last, row by row."""
-    per_row = (DEVICE[0] - 80) // 12
-    return [(40 + 12 * (i % per_row), 40 + 12 * (i // per_row)) for i in range(count)]
+def measure_latency(session, bus, program, samples):
+    """A report to the program's commit of its square, in ms (see waylatency.py)."""
+    if os.path.basename(session.input.args[0]) == "kwininput":
+        argv, request = [session.input.args[0], "10", "10"], "pointer_motion_absolute"
+    else:
+        argv, request = list(session.input.args), "motion_absolute"
+    spots = [(60 + 16 * (i % 100), 300 + 16 * (i // 100)) for i in range(samples + 1)]
+    figures = waylatency.measure(
+        session, program, bus, argv, request, spots,
+        lambda shot, spot: is_red(shot.pixel(spot[0] + 1, spot[1] + 1)))
+    return {f"lat_{key}": value for key, value in figures.items()}
 
 
 def measure_drag(session, bus, program, count):
     process, _ = program.start(session, bus)
-    sway = session.procs[0].pid
+    compositor = compositor_pid(session)
+    # An X11 program's reports pass through Xwayland, its X server, as well.
+    xwayland = xwayland_pid(session) if isinstance(program, XwaylandProgram) else None
     try:
         time.sleep(1.0)
         before = settle(session)
-        points = stroke(count)
-        program_cpu, sway_cpu = cpu_ns(process.pid), cpu_ns(sway)
+        points = zigzag(count)
+        pids = [process.pid, compositor] + ([xwayland] if xwayland else [])
+        cpu = [cpu_ns(pid) for pid in pids]
         pipe = session.input.stdin
         started = time.perf_counter()
         pipe.write(f"mousemove {points[0][0]} {points[0][1]}\nmousedown 1\n".encode())
@@ -179,12 +156,13 @@ def measure_drag(session, bus, program, count):
             time.sleep(0.0008)
         rate = count / (time.perf_counter() - started)
         session.xdo("mouseup 1")
+        # Read before the screen copies that count the squares, which cost the compositor too.
+        cpu = [(now - was) / count / 1000 for now, was in zip(quiet_cpu_ns(pids), cpu)]
         after = settle(session)
-        program_cpu = cpu_ns(process.pid) - program_cpu
-        sway_cpu = cpu_ns(sway) - sway_cpu
         drawn = sum(1 for x, y in points
                     if after.pixel(x + 1, y + 1) != before.pixel(x + 1, y + 1))
-        figures = {"cpu_us": program_cpu / count / 1000, "sway_us": sway_cpu / count / 1000,
+        figures = {"cpu_us": cpu[0], "comp_us": cpu[1],
+                   "xwayland_us": cpu[2] if xwayland else None,
                    "drawn": drawn / count if program.draws else None, "rate": rate,
                    "rss_after": memory(process.pid)["VmRSS"]}
     finally:
@@ -200,11 +178,36 @@ def summary(values):
 FIGURES = {"VmRSS": "VmRSS after start-up, MiB", "RssAnon": "anonymous, MiB",
            "RssFile": "file, MiB", "RssShmem": "shared, MiB", "gl": "GL driver mapped (1 = yes)",
            "idle": "idle CPU, ms per s",
-           "startup_ms": "start-up (exec until sway shows it full-screen), ms",
+           "startup_ms": "start-up (exec until shown full-screen), ms",
            "ready_ms": "ready to draw, ms",
-           "cpu_us": "program CPU per report, us", "sway_us": "sway CPU per report, us",
+           "cpu_us": "program CPU per report, us", "comp_us": "compositor CPU per report, us",
+           "xwayland_us": "Xwayland CPU per report, us",
            "drawn": "reports drawn", "rate": "reports per s sent",
-           "rss_after": "VmRSS after the drag, MiB"}
+           "rss_after": "VmRSS after the drag, MiB",
+           "lat_motion_p50": "report to the program's motion event p50, ms",
+           "lat_commit_p50": "report to the commit of its square p50, ms",
+           "lat_commit_p90": "report to commit p90, ms", "lat_commit_p99": "report to commit p99, ms",
+           "lat_commit_max": "report to commit max, ms",
+           "lat_seen": "reports seen committed (latency)"}
+
+
+def open_session(kind, scale):
+    if kind == "kwin":
+        from kwinsession import KWinWaylandSession
+        return KWinWaylandSession(size=DEVICE, scale=scale).start()
+    from waylandsession import WaylandSession
+    return WaylandSession("sway", device=DEVICE, scale=scale).start()
+
+
+def measure_program(session, bus, program, runs, reports, samples):
+    """Every figure of program on session: {key: (median, min, max)}."""
+    measured = [measure_start(session, bus, program) for _ in range(runs)]
+    measured += [measure_ready(session, bus, program) for _ in range(runs)]
+    measured += [measure_drag(session, bus, program, reports) for _ in range(runs)]
+    if program.draws and samples and not isinstance(program, XwaylandProgram):
+        measured += [measure_latency(session, bus, program, samples) for _ in range(runs)]
+    keys = dict.fromkeys(k for m in measured for k in m)
+    return {key: summary([m.get(key) for m in measured]) for key in keys}
 
 
 def main():
@@ -214,39 +217,50 @@ def main():
     parser.add_argument("--qt-floor", default=os.path.join(release, "bench", "bench_qtfloor"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--reports", type=int, default=2000)
+    parser.add_argument("--samples", type=int, default=200,
+                        help="reports timed for the latency, per run (0: none)")
     parser.add_argument("--quick", action="store_true", help="one run of each figure")
-    parser.add_argument("--scales", default="1,1.5")
+    parser.add_argument("--sessions", default="sway:1,sway:1.5,kwin:1",
+                        help="compositor:scale, comma-separated")
+    parser.add_argument("--programs", default="tirvane,qt-floor,wlfloor,gromit-mpx")
     args = parser.parse_args()
 
     helpers = build_helpers(tempfile.mkdtemp(prefix="waybench-"))
     os.environ["TIRVANE_WLINPUT"], os.environ["TIRVANE_WLSHOT"] = \
         helpers["wlinput"], helpers["wlshot"]
-    from waylandsession import WaylandSession
 
     programs = [Program("tirvane", [os.path.abspath(args.tirvane)]),
                 Program("qt-floor", [os.path.abspath(args.qt_floor)], draws=False),
-                Program("wlfloor", [helpers["wlfloor"]])]
+                Program("wlfloor", [helpers["wlfloor"]]),
+                XwaylandProgram("gromit-mpx", ["gromit-mpx", "-a"], "gromit-mpx",
+                                home_setup=gromit_home)]
+    wanted = args.programs.split(",")
+    programs = [p for p in programs if p.name in wanted]
     runs = 1 if args.quick else args.runs
     bus = SessionBus()
     try:
-        for text in args.scales.split(","):
-            scale = float(text)
-            session = WaylandSession("sway", device=DEVICE,
-                                     scale=int(scale) if scale.is_integer() else scale).start()
+        for entry in args.sessions.split(","):
+            kind, _, text = entry.partition(":")
+            scale = float(text or "1")
+            scale = int(scale) if scale.is_integer() else scale
+            if kind == "kwin" and not os.environ.get("TIRVANE_KWINSHOT"):
+                print(f"\n## {entry}: skipped, the KWin helpers were not built "
+                      "(TIRVANE_KWINSHOT, TIRVANE_KWININPUT, TIRVANE_KWINWALLPAPER)")
+                continue
+            session = open_session(kind, scale)
             try:
-                results = {p.name: {} for p in programs}
+                shown = []
                 for program in programs:  # one warm-up run each: page cache, font caches
-                    Program.wait_gone(session, program.start(session, bus)[0])
-                for program in programs:
-                    measured = [measure_start(session, bus, program) for _ in range(runs)]
-                    if program.draws:
-                        measured += [measure_ready(session, bus, program) for _ in range(runs)]
-                    measured += [measure_drag(session, bus, program, args.reports)
-                                 for _ in range(runs)]
-                    keys = dict.fromkeys(k for m in measured for k in m)
-                    for key in keys:
-                        results[program.name][key] = summary([m.get(key) for m in measured])
-                report(f"sway, scale {text}", results, [p.name for p in programs])
+                    try:
+                        Program.wait_gone(session, program.start(session, bus)[0])
+                    except RuntimeError as error:
+                        # gromit-mpx through Xwayland: only where the compositor runs one.
+                        print(f"{program.name} on {entry}: {error}", file=sys.stderr)
+                        continue
+                    shown.append(program)
+                results = {p.name: measure_program(session, bus, p, runs, args.reports,
+                                                   args.samples) for p in shown}
+                report(f"{kind}, scale {scale}", results, [p.name for p in shown])
             finally:
                 session.stop()
     finally:

@@ -31,10 +31,12 @@ tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbu
        mpv dbus-x11 at-spi2-core)
 
 # The Wayland half runs on a headless sway (swaybg for its wallpaper, grim for its screen
-# copies) and builds its pointer and its floor client with wayland-scanner; every program of
-# the bench gets a session bus of its own (dbus-daemon).
+# copies, Xwayland for gromit-mpx, which xhost opens to the bench's user) and a virtual KWin,
+# and builds its pointer and its floor client with wayland-scanner; every program of the bench
+# gets a session bus of its own (dbus-daemon).
 bench=(xvfb xdotool xcompmgr python3 python3-xlib gromit-mpx gcc libx11-dev dbus-daemon
-       sway swaybg grim util-linux libwayland-dev wayland-protocols)
+       sway swaybg grim util-linux libwayland-dev wayland-protocols xwayland
+       x11-xserver-utils kwin-wayland kwin-style-breeze dbus-bin plasma-wayland-protocols)
 
 wanted=("${build[@]}")
 [ "$purpose" = test ] && wanted+=("${tests[@]}")

@@ -172,10 +172,11 @@ void DevicePixelSurface::onPreferredScale(void *data, wp_fractional_scale_v1 *,
     self->m_window.update();
 }
 
-// Moves the canvas into shared memory that the compositor reads, unless it lies there already:
-// one copy of its pixels serves the window and the screen. The window makes a new canvas as
-// its monitor changes size or scale, and a copy of it taken elsewhere may move it on the next
-// write; either is moved in here again.
+// Moves the canvas into shared memory that the compositor reads, unless it lies there already
+// (a picture of the screen lies where the compositor copied the screen): one copy of its pixels
+// serves the window and the screen. The window makes a new canvas as its monitor changes size
+// or scale, and a copy of it taken elsewhere may move it on the next write; either is moved in
+// here again.
 bool DevicePixelSurface::adoptCanvas()
 {
     if (m_buffer && m_canvas.constBits() == m_buffer->data)
@@ -185,12 +186,13 @@ bool DevicePixelSurface::adoptCanvas()
     std::shared_ptr<Buffer> buffer = bufferHolding(m_globals->shm, m_canvas);
     if (!buffer)
         return false;
-    QImage shared(
-        buffer->data, m_canvas.width(), m_canvas.height(), buffer->stride, m_canvas.format(),
-        [](void *owner) { delete static_cast<std::shared_ptr<Buffer> *>(owner); },
-        new std::shared_ptr<Buffer>(buffer));
-    shared.setDevicePixelRatio(m_canvas.devicePixelRatio());
-    m_canvas = shared;
+    // A picture of the screen stays in the pixels the compositor wrote it into.
+    if (m_canvas.constBits() != buffer->data) {
+        QImage shared = buffer->pixels->image(m_canvas.width(), m_canvas.height(), buffer->stride,
+                                              m_canvas.format());
+        shared.setDevicePixelRatio(m_canvas.devicePixelRatio());
+        m_canvas = shared;
+    }
     m_buffer = std::move(buffer);
     m_unshown = m_canvas.rect();
     return true;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unistd.h>
 
 namespace tirvane {
 
@@ -81,29 +80,26 @@ std::unique_ptr<DevicePixelSurface::Globals> bindGlobals(wl_display *display)
 std::shared_ptr<DevicePixelSurface::Buffer> bufferHolding(wl_shm *shm, const QImage &canvas)
 {
     auto buffer = std::make_shared<DevicePixelSurface::Buffer>();
-    buffer->stride = qsizetype(canvas.width()) * 4;
-    buffer->bytes = std::size_t(buffer->stride) * std::size_t(canvas.height());
-    const int fd = memfd_create("tirvane-canvas", MFD_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    if (ftruncate(fd, off_t(buffer->bytes)) == 0) {
-        void *data = mmap(nullptr, buffer->bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (data != MAP_FAILED) {
-            buffer->data = static_cast<uchar *>(data);
-            wl_shm_pool *pool = wl_shm_create_pool(shm, fd, int32_t(buffer->bytes));
-            buffer->buffer
-                = wl_shm_pool_create_buffer(pool, 0, canvas.width(), canvas.height(),
-                                            int32_t(buffer->stride), shmFormat(canvas.format()));
-            wl_shm_pool_destroy(pool);
-        }
+    buffer->pixels = SharedPixels::of(canvas);
+    if (buffer->pixels) {
+        buffer->stride = canvas.bytesPerLine();
+    } else {
+        buffer->stride = qsizetype(canvas.width()) * 4;
+        buffer->pixels = SharedPixels::create(
+            std::size_t(buffer->stride) * std::size_t(canvas.height()), "tirvane-canvas");
+        if (!buffer->pixels)
+            return nullptr;
+        for (int y = 0; y < canvas.height(); ++y)
+            std::memcpy(buffer->pixels->data() + y * buffer->stride, canvas.constScanLine(y),
+                        std::size_t(buffer->stride));
     }
-    close(fd);
-    if (!buffer->buffer)
-        return nullptr;
-    for (int y = 0; y < canvas.height(); ++y)
-        std::memcpy(buffer->data + y * buffer->stride, canvas.constScanLine(y),
-                    std::size_t(buffer->stride));
-    return buffer;
+    buffer->data = buffer->pixels->data();
+    wl_shm_pool *pool
+        = wl_shm_create_pool(shm, buffer->pixels->fd(), int32_t(buffer->pixels->bytes()));
+    buffer->buffer = wl_shm_pool_create_buffer(pool, 0, canvas.width(), canvas.height(),
+                                               int32_t(buffer->stride), shmFormat(canvas.format()));
+    wl_shm_pool_destroy(pool);
+    return buffer->buffer ? buffer : nullptr;
 }
 
 } // namespace tirvane

@@ -7,13 +7,12 @@
 
 #include "devicepixelsurface.h"
 #include "fractional-scale-client-protocol.h"
+#include "sharedpixels.h"
 #include "viewporter-client-protocol.h"
 
 #include <QImage>
 
-#include <cstddef>
 #include <memory>
-#include <sys/mman.h>
 #include <wayland-client.h>
 
 namespace tirvane {
@@ -50,23 +49,23 @@ struct DevicePixelSurface::Globals {
 // image and the surface each keep it alive.
 struct DevicePixelSurface::Buffer {
     wl_buffer *buffer = nullptr;
+    std::shared_ptr<SharedPixels> pixels;
     uchar *data = nullptr;
-    std::size_t bytes = 0;
     qsizetype stride = 0;
 
     ~Buffer()
     {
         if (buffer)
             wl_buffer_destroy(buffer);
-        if (data)
-            munmap(data, bytes);
     }
 };
 
 // Binds the compositor's globals on Qt's own connection.
 std::unique_ptr<DevicePixelSurface::Globals> bindGlobals(wl_display *display);
 
-// A buffer of the canvas's size and format, holding its pixels; null if the system refused.
+// A buffer of the canvas's size and format over its pixels: the canvas's own memory where it
+// already lies in shared pixels (a picture of the screen as the compositor wrote it), else a
+// copy of them in new shared memory; null if the system refused.
 std::shared_ptr<DevicePixelSurface::Buffer> bufferHolding(wl_shm *shm, const QImage &canvas);
 
 } // namespace tirvane

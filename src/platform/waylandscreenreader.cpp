@@ -4,13 +4,13 @@
 #include "waylandscreenreader.h"
 
 #include "screencopy-client-protocol.h"
+#include "sharedpixels.h"
 
 #include <QScreen>
 
 #include <cstring>
+#include <memory>
 #include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 namespace tirvane {
@@ -99,46 +99,40 @@ QImage::Format imageFormat(uint32_t shmFormat)
     }
 }
 
-// Shared memory the compositor copies the output into, mapped for reading afterwards.
-class SharedBuffer {
+// The compositor's buffer over the shared pixels it copies the output into.
+class ScreenBuffer {
 public:
-    SharedBuffer(wl_shm *shm, const Capture &capture)
-        : m_size(std::size_t(capture.stride) * capture.height)
+    ScreenBuffer(wl_shm *shm, const SharedPixels &pixels, const Capture &capture)
     {
-        const int fd = memfd_create("tirvane-screen", MFD_CLOEXEC);
-        if (fd < 0)
-            return;
-        if (ftruncate(fd, off_t(m_size)) == 0) {
-            void *data = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-            if (data != MAP_FAILED) {
-                m_data = static_cast<uchar *>(data);
-                wl_shm_pool *pool = wl_shm_create_pool(shm, fd, int32_t(m_size));
-                m_buffer = wl_shm_pool_create_buffer(pool, 0, int32_t(capture.width),
-                                                     int32_t(capture.height),
-                                                     int32_t(capture.stride), capture.format);
-                wl_shm_pool_destroy(pool);
-            }
-        }
-        close(fd);
+        wl_shm_pool *pool = wl_shm_create_pool(shm, pixels.fd(), int32_t(pixels.bytes()));
+        m_buffer
+            = wl_shm_pool_create_buffer(pool, 0, int32_t(capture.width), int32_t(capture.height),
+                                        int32_t(capture.stride), capture.format);
+        wl_shm_pool_destroy(pool);
     }
-    ~SharedBuffer()
-    {
-        if (m_buffer)
-            wl_buffer_destroy(m_buffer);
-        if (m_data)
-            munmap(m_data, m_size);
-    }
-    SharedBuffer(const SharedBuffer &) = delete;
-    SharedBuffer &operator=(const SharedBuffer &) = delete;
+    ~ScreenBuffer() { wl_buffer_destroy(m_buffer); }
+    ScreenBuffer(const ScreenBuffer &) = delete;
+    ScreenBuffer &operator=(const ScreenBuffer &) = delete;
 
     wl_buffer *buffer() const { return m_buffer; }
-    const uchar *data() const { return m_data; }
 
 private:
-    std::size_t m_size = 0;
-    uchar *m_data = nullptr;
     wl_buffer *m_buffer = nullptr;
 };
+
+// The picture in the shared pixels the compositor wrote. In the canvas's own format it stays
+// there: the window's surface can show those very pixels (DevicePixelSurface), so the picture
+// is neither copied nor touched by this program until drawn on. In any other it is converted.
+QImage pictureIn(const std::shared_ptr<SharedPixels> &pixels, const Capture &capture)
+{
+    const QImage::Format format = imageFormat(capture.format);
+    QImage picture
+        = pixels->image(int(capture.width), int(capture.height), qsizetype(capture.stride), format);
+    if (format == QImage::Format_RGB32 && !capture.yInverted)
+        return picture;
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    return capture.yInverted ? picture.mirrored() : picture;
+}
 
 } // namespace
 
@@ -240,18 +234,13 @@ QImage WaylandScreenReader::read(const QScreen &screen)
     QImage picture;
     if (dispatchUntil(capture.answered) && capture.bufferKnown
         && imageFormat(capture.format) != QImage::Format_Invalid) {
-        SharedBuffer shared(m_shm, capture);
-        if (shared.buffer()) {
+        const std::shared_ptr<SharedPixels> pixels
+            = SharedPixels::create(std::size_t(capture.stride) * capture.height, "tirvane-screen");
+        if (pixels) {
+            const ScreenBuffer shared(m_shm, *pixels, capture);
             zwlr_screencopy_frame_v1_copy(frame, shared.buffer());
-            if (dispatchUntil(capture.finished) && capture.ready) {
-                // A deep copy: the shared memory goes away with this scope.
-                picture = QImage(shared.data(), int(capture.width), int(capture.height),
-                                 qsizetype(capture.stride), imageFormat(capture.format))
-                              .copy()
-                              .convertToFormat(QImage::Format_RGB32);
-                if (capture.yInverted)
-                    picture = picture.mirrored();
-            }
+            if (dispatchUntil(capture.finished) && capture.ready)
+                picture = pictureIn(pixels, capture);
         }
     }
     zwlr_screencopy_frame_v1_destroy(frame);

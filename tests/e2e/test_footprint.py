@@ -1,11 +1,14 @@
 # SPDX-FileCopyrightText: 2026 Ostrelka
 # SPDX-License-Identifier: MIT
 
-"""What the running program holds: no GL driver while nothing is drawn with GL.
+"""What the running program holds: no GL driver while nothing is drawn with GL, and one picture
+of the screen.
 
 The program draws with the CPU only. A GL driver mapped into it (Mesa's EGL or GLX vendor
 library, a DRI driver, LLVM) costs tens of MB resident and its loading at every start, so
-after drawing, the menu and the colour chooser, none may be mapped.
+after drawing, the menu and the colour chooser, none may be mapped. Where it reads the screen
+on Wayland (sway), the shared memory the compositor copies the screen into is the canvas
+itself, shown from there: a second full-screen copy would cost its memory and its first touch.
 """
 
 import re
@@ -39,6 +42,18 @@ def mapped_files(pid):
     with open(f"/proc/{pid}/maps") as f:
         fields = (line.split(None, 5) for line in f)
         return {parts[5].strip() for parts in fields if len(parts) == 6}
+
+
+def own_shared_memory(pid):
+    """How many mappings process pid holds of each shared memory file the program names
+    tirvane-*."""
+    counts = {}
+    with open(f"/proc/{pid}/maps") as f:
+        for line in f:
+            match = re.search(r"/memfd:(tirvane-[\w-]+)", line)
+            if match:
+                counts[match.group(1)] = counts.get(match.group(1), 0) + 1
+    return counts
 
 
 class Footprint(TirvaneCase):
@@ -93,6 +108,15 @@ class Footprint(TirvaneCase):
             # when the test ends, not by a signal once the wait for that has run out.
             s.xdo("key Escape")
             self.assert_screen(before, "screen after the colour chooser closes")
+
+    def test_the_picture_of_the_screen_is_held_once(self):
+        if not isinstance(self.session, WaylandSession):
+            self.skipTest("the program reads the screen on wlroots compositors only")
+        start = self.launch()
+        self.session.xdo("mousemove 300 200", "mousedown 1", "mouseup 1")
+        self.expect_changes(start, self.squares((300, 200, self.side)), "a press")
+        self.assertEqual(own_shared_memory(self.app.pid), {"tirvane-screen": 1},
+                         "the canvas should be the screen copy's own memory, mapped once")
 
 
 if __name__ == "__main__":

@@ -170,7 +170,7 @@ static int run_line(struct wl_display *display, char *line)
     } else {
         return -1;
     }
-    return wl_display_flush(display) < 0 ? -1 : 0;
+    return flush_all(display);
 }
 
 int main(int argc, char **argv)

@@ -5,6 +5,8 @@
    memory shared with the compositor. */
 #pragma once
 
+#include <errno.h>
+#include <poll.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -42,6 +44,20 @@ static inline struct wl_buffer *shm_buffer(struct wl_shm *shm, const char *name,
     }
     close(fd);
     return buffer;
+}
+
+/* Sends what is queued, waiting while the compositor reads more slowly than reports come (a
+   busy machine): a request that finds the socket full would otherwise end the connection. */
+static inline int flush_all(struct wl_display *display)
+{
+    while (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN)
+            return -1;
+        struct pollfd writable = {wl_display_get_fd(display), POLLOUT, 0};
+        if (poll(&writable, 1, -1) < 0 && errno != EINTR)
+            return -1;
+    }
+    return 0;
 }
 
 /* The connection to the compositor, with its globals bound through `listener`; NULL, said on

@@ -151,7 +151,7 @@ int main(int argc, char **argv)
             fprintf(stderr, "wlinput: cannot do: %s", line);
             return 2;
         }
-        if (wl_display_flush(display) < 0)
+        if (flush_all(display) < 0)
             return 1;
     }
     wl_display_roundtrip(display);
