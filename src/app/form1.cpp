@@ -264,6 +264,7 @@ void TForm1::followScreen()
     // What the monitor now shows beyond the old picture lies beneath the window, so it is
     // taken before the window grows over it.
     m_canvas = fittedCanvas(m_canvas, backgroundPicture(*this, *monitor));
+    m_view->pictureTaken(m_canvas.devicePixelRatio());
     m_cut = {};
     setGeometry(monitor->geometry());
 }

@@ -10,6 +10,8 @@
 #include "virtual-input-client-protocol.h"
 
 #include <ctype.h>
+#include <errno.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -93,6 +95,20 @@ static int send_keymap(struct zwp_virtual_keyboard_v1 *keyboard)
     return 0;
 }
 
+/* Sends what is queued. A long drag is written faster than the compositor reads it: then the
+   socket is full for a moment, and the rest waits until it takes more. */
+static int flush(struct wl_display *display)
+{
+    while (wl_display_flush(display) < 0) {
+        if (errno != EAGAIN)
+            return -1;
+        struct pollfd socket = {wl_display_get_fd(display), POLLOUT, 0};
+        if (poll(&socket, 1, -1) < 0 && errno != EINTR)
+            return -1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 3) {
@@ -151,7 +167,7 @@ int main(int argc, char **argv)
             fprintf(stderr, "wlinput: cannot do: %s", line);
             return 2;
         }
-        if (wl_display_flush(display) < 0)
+        if (flush(display) < 0)
             return 1;
     }
     wl_display_roundtrip(display);
