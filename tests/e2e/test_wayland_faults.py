@@ -17,6 +17,9 @@ from test_long_run import grid_point, kept_kib, status_kib, times_scheduled
 from waylandsession import OUTPUT, WaylandSession
 from x11session import App
 
+PACE_US = 250  # microseconds between the long drag's reports
+WARM_UP = 1000  # reports of the stroke before memory is measured
+
 class OwnSession(TirvaneCase):
     """Each test starts a sway of its own, since it leaves its session broken or changed when
     it fails."""
@@ -133,7 +136,27 @@ class ScaleChanges(OwnSession):
 
 
 class LongDrag(OwnSession):
-    """A drag of test_long_run's length, a report a grid stop, then the program idle."""
+    """A drag of test_long_run's length, a report a grid stop, then the program idle.
+
+    A Wayland compositor hands a client its input through a buffer of fixed size and drops the
+    client whose buffer overflows, and Qt reads its connection only as fast as the window
+    handles what it read. Reports sent at machine speed overflow it within a few hundred on a
+    busy machine, as no hand on a mouse could; so the drag goes at four times the pace of a
+    fast mouse's 1,000 reports a second.
+    """
+
+    def drag(self, reports):
+        """Drag over the first `reports` grid stops and wait for the last one's square."""
+        s = self.session
+        s.xdo(f"pace {PACE_US}", "mousemove %d %d" % grid_point(0), "mousedown 1",
+              *["mousemove %d %d" % grid_point(i) for i in range(1, reports)], "mouseup 1",
+              "pace 0")
+        last = grid_point(reports - 1)
+        if s.wait_for(lambda shot: shot.pixel(*last) == RED) is None:
+            with open(self.app.log_path, errors="replace") as log:
+                self.fail(f"the last report's square never appeared; the program "
+                          f"{'runs' if self.app.proc.poll() is None else 'has ended'}, "
+                          f"its log: {log.read()[-500:]!r}")
 
     def test_long_drag_then_idle(self):
         s = self.start_session(device=test_long_run.SCREEN)
@@ -142,30 +165,25 @@ class LongDrag(OwnSession):
         self.stable()
         self.choose(["z", "n"])
         pid = self.app.pid
-        # The first stroke sets up what every later one reuses; memory is measured after it.
-        s.xdo("mousemove 0 0", "mousedown 1", f"mousemove {test_long_run.STEP} 0", "mouseup 1")
-        self.assertIsNotNone(s.wait_for(lambda shot: shot.pixel(test_long_run.STEP, 0) == RED),
-                             "first stroke")
+        # The first stroke sets up what every later one reuses, and brings in the code that a
+        # stroke at this pace runs; memory is measured after it.
+        self.drag(WARM_UP)
         self.stable()
-        rss_before = kept_kib(pid)
+        rss_before, file_before = kept_kib(pid), status_kib(pid, "RssFile")
 
         reports = test_long_run.reports
         started = time.monotonic()
-        s.xdo("mousemove %d %d" % grid_point(0), "mousedown 1",
-              *["mousemove %d %d" % grid_point(i) for i in range(1, reports)], "mouseup 1")
-        sent = time.monotonic() - started
-        last = grid_point(reports - 1)
-        self.assertIsNotNone(s.wait_for(lambda shot: shot.pixel(*last) == RED, timeout=120),
-                             "the last report's square never appeared")
+        self.drag(reports)
         shot = self.stable()
         elapsed = time.monotonic() - started
         rss_after = kept_kib(pid)
         squares = test_long_run.LongRun.count_squares(self, shot, reports, RED)
         s.save(shot, "long-drag")
-        print(f"\n  {reports} reports sent in {sent:.1f} s, drawn in {elapsed:.1f} s, "
+        print(f"\n  {reports} reports drawn in {elapsed:.1f} s, "
               f"{squares} squares; VmRSS less RssShmem {rss_before} KiB before, {rss_after} "
               f"KiB after ({rss_after - rss_before:+d} KiB), RssShmem "
-              f"{status_kib(pid, 'RssShmem')} KiB, VmHWM {status_kib(pid, 'VmHWM')} KiB",
+              f"{status_kib(pid, 'RssShmem')} KiB, RssFile {file_before} KiB before, "
+              f"{status_kib(pid, 'RssFile')} KiB after, VmHWM {status_kib(pid, 'VmHWM')} KiB",
               file=sys.stderr)
         self.assertEqual(squares, reports, "one whole square per pointer report")
         if not test_long_run.sanitized:
