@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: MIT
 
 """Fingers on a touch screen, sent through the compositor as a touch screen reports them: KWin's
-fake input on KDE Plasma's Wayland session. The rows of the program's touch table that a
-compositor can send: one finger draws one square a report at the touch point, a second finger
-stops all drawing, the finger left behind draws nothing, lifting ends the stroke."""
+fake input on KDE Plasma's Wayland session, and a remote desktop session of mutter's on GNOME's.
+The rows of the program's touch table that a compositor can send: one finger draws one square a
+report at the touch point, a second finger stops all drawing, the finger left behind draws
+nothing, lifting ends the stroke."""
 
 import checks
 from e2e_case import rows, TirvaneCase, main
@@ -23,14 +24,8 @@ def touch_commands(script):
     return lines
 
 
-class KdeWaylandTouch(TirvaneCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = KWinWaylandSession(cls.mode, cls.artifacts).start()
-
-    def launch(self, env=None):
-        return checks.launch_full_screen(self, env)
+class TouchRows(TirvaneCase):
+    """The rows every compositor runs; the classes below say how it starts."""
 
     @rows({
         "one finger draws a square a report": (
@@ -57,7 +52,40 @@ class KdeWaylandTouch(TirvaneCase):
         self.session.save(after, self.id().split(".")[-1])
 
 
-CLASSES = {"kde-wayland": KdeWaylandTouch}
+class KdeWaylandTouch(TouchRows):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = KWinWaylandSession(cls.mode, cls.artifacts).start()
+
+    def launch(self, env=None):
+        return checks.launch_full_screen(self, env)
+
+
+class GnomeWaylandTouch(TouchRows):
+    """mutter takes touch points from a remote desktop session linked to a screen cast of the
+    monitor, at the stream's coordinates: the monitor's own, where the window lies maximised
+    below the top bar."""
+
+    on_wayland = True
+
+    @classmethod
+    def setUpClass(cls):
+        # Imported here: only this session needs GLib's introspection.
+        from gnomesession import GnomeWaylandSession
+        cls.session = s = GnomeWaylandSession("gnome_wayland", cls.artifacts,
+                                              touch=True).start()
+        # mutter adds its touch screen to the seat with the first touch: programs started
+        # before then have no touch device. A tap on the wallpaper, which does nothing there.
+        s.xdo("touchdown 0 640 600", "touchup 0")
+        s.settle_background()
+
+    def launch(self):
+        import test_gnome
+        return test_gnome.Gnome.launch(self)
+
+
+CLASSES = {"kde-wayland": KdeWaylandTouch, "gnome-wayland": GnomeWaylandTouch}
 
 
 def load_tests(loader, tests, pattern):
