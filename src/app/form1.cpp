@@ -27,6 +27,9 @@
 #include <QTouchEvent>
 #include <QWindow>
 
+#include <algorithm>
+#include <utility>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -196,10 +199,16 @@ bool TForm1::event(QEvent *event)
     }
 }
 
-// Each finger that went down or moved is one report; one that stayed where it was is none.
+// Each finger that went down or moved is one report; one that stayed where it was is none. A
+// compositor may report a lift and another finger's move in one frame (mutter 43 sends no frame
+// of its own after a lift): the lift came first, so the fingers lifted are taken first.
 void TForm1::touchEvent(QTouchEvent *event)
 {
-    for (const QEventPoint &point : event->points()) {
+    QList<QEventPoint> points = event->points();
+    std::stable_partition(points.begin(), points.end(), [](const QEventPoint &point) {
+        return point.state() == QEventPoint::State::Released;
+    });
+    for (const QEventPoint &point : std::as_const(points)) {
         if (point.state() == QEventPoint::State::Stationary)
             continue;
         const TShiftState shift
@@ -264,6 +273,7 @@ void TForm1::followScreen()
     // What the monitor now shows beyond the old picture lies beneath the window, so it is
     // taken before the window grows over it.
     m_canvas = fittedCanvas(m_canvas, backgroundPicture(*this, *monitor));
+    m_view->pictureTaken(m_canvas.devicePixelRatio());
     m_cut = {};
     setGeometry(monitor->geometry());
 }

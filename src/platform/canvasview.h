@@ -37,6 +37,9 @@ public:
     // Whether the window paints through Qt's painter. A view that puts the canvas on screen
     // itself needs neither that nor the full-screen copy of it Qt would keep for the painter.
     virtual bool toolkitPaints() const = 0;
+    // The window took a new picture of its monitor into the canvas, which now carries ratio,
+    // its device pixels over the monitor's logical ones.
+    virtual void pictureTaken(qreal ratio) { Q_UNUSED(ratio) }
 
 Q_SIGNALS:
     // ratio() changed: the window must lay its canvas out again at the new ratio.

@@ -63,6 +63,8 @@ DevicePixelSurface::DevicePixelSurface(QWidget &window, QImage &canvas,
 
 DevicePixelSurface::~DevicePixelSurface()
 {
+    if (m_frame)
+        wl_callback_destroy(m_frame);
     if (m_fractional)
         wp_fractional_scale_v1_destroy(m_fractional);
     m_buffer.reset();
@@ -128,6 +130,9 @@ void DevicePixelSurface::attach()
         return;
     if (m_subsurface && newParent) {
         // Qt made the window's surface anew: the old sub-surface went with the old one.
+        if (m_frame)
+            wl_callback_destroy(m_frame);
+        m_frame = nullptr;
         wp_viewport_destroy(m_viewport);
         wl_subsurface_destroy(m_subsurface);
         wl_surface_destroy(m_surface);
@@ -204,12 +209,23 @@ void DevicePixelSurface::showNewCanvas()
         changed(m_canvas.rect());
 }
 
+// The compositor has drawn the last commit: what changed since goes in the next.
+void DevicePixelSurface::onFrameDone(void *data, wl_callback *callback, std::uint32_t)
+{
+    auto *self = static_cast<DevicePixelSurface *>(data);
+    wl_callback_destroy(callback);
+    self->m_frame = nullptr;
+    self->present();
+}
+
 // Shows what changed on the canvas. The compositor reads the canvas's own memory, written as
 // the X server reads a shared-memory image: a square is filled whole long before the
-// compositor next draws, which it does for the damage committed here.
+// compositor next draws, which it does for the damage committed here. One commit waits for the
+// compositor to draw the one before: a drag reports faster than it draws, and a commit for
+// every report would fill the connection until the toolkit gives it up.
 void DevicePixelSurface::present()
 {
-    if (!m_surface || m_unshown.isEmpty())
+    if (!m_surface || m_unshown.isEmpty() || m_frame)
         return;
     // Destroyed only once its successor is on the surface.
     const std::shared_ptr<Buffer> previous = m_buffer;
@@ -226,6 +242,9 @@ void DevicePixelSurface::present()
         m_logicalSize = m_window.size();
         wp_viewport_set_destination(m_viewport, m_logicalSize.width(), m_logicalSize.height());
     }
+    static const wl_callback_listener frameListener {onFrameDone};
+    m_frame = wl_surface_frame(m_surface);
+    wl_callback_add_listener(m_frame, &frameListener, this);
     wl_surface_commit(m_surface);
     m_unshown = {};
     wl_display_flush(m_globals->display);

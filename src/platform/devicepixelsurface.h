@@ -14,6 +14,7 @@
 class QScreen;
 class QWidget;
 struct wl_buffer;
+struct wl_callback;
 struct wl_subsurface;
 struct wl_surface;
 struct wp_fractional_scale_v1;
@@ -68,6 +69,14 @@ public:
         }
     }
     bool toolkitPaints() const override { return true; }
+    // A picture of the screen is read in the output's own pixels, so its ratio is the output's
+    // scale: also where the compositor tells clients only whole scales (sway 1.7) and the
+    // user changes the scale while the window is shown.
+    void pictureTaken(qreal ratio) override
+    {
+        if (m_opaque && ratio > 0)
+            m_scale = ratio;
+    }
 
     struct Globals;
     struct Buffer;
@@ -86,6 +95,7 @@ private:
     void releaseToolkitPixels();
     static void onPreferredScale(void *data, wp_fractional_scale_v1 *fractional,
                                  std::uint32_t scale120);
+    static void onFrameDone(void *data, wl_callback *callback, std::uint32_t time);
 
     QWidget &m_window;
     // The window's own canvas, read as it is at each presentation.
@@ -106,6 +116,8 @@ private:
     QSize m_logicalSize;
     // Changed since the last commit: the damage of the next one.
     QRect m_unshown;
+    // Asked for with the last commit; until the compositor answers it has not drawn that one.
+    wl_callback *m_frame = nullptr;
 };
 
 } // namespace tirvane

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -200,6 +201,10 @@ QtMessageHandler toolkitMessages = nullptr;
 
 [[noreturn]] void reportLostDisplay()
 {
+    // The toolkit's reading thread and the main thread may both meet the broken connection:
+    // the first says so and ends the program, the other waits for that end.
+    static std::mutex saying;
+    saying.lock();
     std::fputs(lostDisplayLine.constData(), stderr);
     std::fflush(stderr);
     // Nothing can be shown or saved any more, and tearing down would talk to the dead server.

@@ -119,6 +119,43 @@ def check_draws_and_exits(case, start, window):
     case.assertEqual(case.app.wait_exit(WAIT), 0, "the exit command should give code 0")
 
 
+# ----- the monitor changing under the program -----------------------------------------
+SMALL = (1024, 640)  # the monitor's size while it is smaller
+
+
+def check_monitor_shrinks_and_grows_back(case, start, resize, wait_covers, drawn, regained,
+                                         on_small=None, beneath=None):
+    """With the program started and showing `start`: squares pressed at `drawn`, then the
+    monitor made SMALL by resize(SMALL) and whole again by resize(None), the window following
+    it each time, which wait_covers(size, what) waits for.
+
+    on_small(kept), where given, checks the small monitor, on which the squares `kept` of
+    `drawn` still show, and returns the points it drew there. Once the monitor is whole again
+    all of them show: over `beneath` to the last pixel where the screen around them is known,
+    else square by square; and a press at `regained`, beyond the small monitor, draws there."""
+    s = case.session
+    s.xdo(*press_commands(drawn))
+    case.expect_changes(start, case.squares(*drawn), "squares before the change")
+    resize(SMALL)
+    wait_covers(SMALL, "after the monitor shrank")
+    kept = [(x, y) for x, y in drawn if x < SMALL[0] and y < SMALL[1]]
+    if on_small:
+        kept += on_small(kept)
+    resize(None)
+    wait_covers((WIDTH, HEIGHT), "after the monitor grew back")
+    if beneath is not None:
+        before = case.expect_changes(beneath, case.squares(*kept),
+                                     "screen after the monitor grew back")
+    else:
+        pixels = case.squares(*kept)
+        case.assertIsNotNone(s.wait_for(lambda shot: all(shot.pixel(x, y) == rgb
+                                                          for (x, y), rgb in pixels.items())),
+                             "the squares drawn before the change have gone")
+        before = case.stable()
+    s.xdo(*press_commands([regained]))
+    case.expect_changes(before, case.squares(regained), "square in the regained area")
+
+
 # ----- menu ---------------------------------------------------------------------------
 def check_menu_at_pointer(case):
     """With the program started: a right click opens the menu at the pointer, and Escape

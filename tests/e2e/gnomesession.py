@@ -47,15 +47,18 @@ def blank_clock(shot):
 class GnomeWaylandSession(PrivateSession):
     """gnome-shell --headless --wayland, with a busy PNG wallpaper and virtual input."""
 
-    def __init__(self, mode="gnome_wayland", artifacts=None, xwayland=False, monitors=1):
+    def __init__(self, mode="gnome_wayland", artifacts=None, xwayland=False, monitors=1,
+                 touch=False):
         """xwayland: run Xwayland beside, as a GNOME session does, and give programs its
         display; monitors: how many virtual monitors of WIDTH x HEIGHT mutter lays side by
-        side."""
+        side; touch: input takes touch points too (touchdown F X Y, touchmove F X Y, touchup
+        F), through a screen cast on a PipeWire of the session's own."""
         super().__init__(mode, "tirvane-e2e-gnome-wayland-", artifacts, shared=True)
         self.shell = GnomeShell(self.scratch)
         self.input = None
         self._shot_number = 0
         self.xwayland = xwayland
+        self.touch = touch
         self.x11 = None  # a connection to Xwayland, to list its windows
         self.monitors = monitors
 
@@ -75,7 +78,9 @@ class GnomeWaylandSession(PrivateSession):
         if self.xwayland:
             self._join_xwayland()
         # The indicator of a running input session joins the top bar: before the reference.
-        self.input = RemoteDesktopInput(self.shell)
+        if self.touch:
+            self.shell.start_pipewire()
+        self.input = RemoteDesktopInput(self.shell, self.touch)
         leave_overview(self, self.shell.wallpaper)
 
     def _make_homes(self):

@@ -113,10 +113,18 @@ class GnomeShell:
                 raise AssertionError(f"the {socket} bus never came up")
         env.update(DBUS_SESSION_BUS_ADDRESS=self.session_bus,
                    DBUS_SYSTEM_BUS_ADDRESS=self.system_bus, **dict(extra_env))
+        self.env = env
         self.proc = self._spawn(["gnome-shell", *display_args], env, "gnome-shell.log")
         self.bus = poll(self._connect, 10, 0.02)
         if not self.bus:
             raise AssertionError("the session bus never accepted a connection")
+
+    def start_pipewire(self):
+        """A PipeWire of the shell's own, which its screen casts need to start."""
+        self._spawn(["pipewire"], self.env, "pipewire.log")
+        if not poll(lambda: os.path.exists(os.path.join(self.runtime, "pipewire-0")), 10, 0.02):
+            raise AssertionError("PipeWire made no socket within 10 s; log "
+                                 f"{os.path.join(self.scratch, 'pipewire.log')}")
 
     def _connect(self):
         try:
@@ -173,11 +181,27 @@ class RemoteDesktopInput:
     every later step lands exactly where it is sent.
     """
 
-    def __init__(self, shell):
+    def __init__(self, shell, touch=False):
+        """touch: link the session to a screen cast of the monitor, whose stream touch points
+        are placed on (the shell needs a PipeWire for it)."""
         self.shell = shell
         path = shell.call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
                           "org.gnome.Mutter.RemoteDesktop", "CreateSession", None, "(o)")[0]
         self.path = path
+        self.stream = None
+        if touch:
+            session_id = shell.call(
+                "org.gnome.Mutter.RemoteDesktop", path, "org.freedesktop.DBus.Properties", "Get",
+                GLib.Variant("(ss)", ("org.gnome.Mutter.RemoteDesktop.Session", "SessionId")),
+                "(v)")[0]
+            cast = shell.call(
+                "org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast",
+                "org.gnome.Mutter.ScreenCast", "CreateSession",
+                GLib.Variant("(a{sv})", ({"remote-desktop-session-id":
+                                          GLib.Variant("s", session_id)},)), "(o)")[0]
+            self.stream = shell.call("org.gnome.Mutter.ScreenCast", cast,
+                                     "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
+                                     GLib.Variant("(sa{sv})", ("", {})), "(o)")[0]
         self._session("Start")
         self._session("NotifyPointerMotionRelative", "(dd)", (-10 * WIDTH, 10 * HEIGHT))
         self.x, self.y = 0, HEIGHT - 1
@@ -217,5 +241,10 @@ class RemoteDesktopInput:
         elif word == "key":
             for combination in args:
                 self.key(combination)
+        elif word in ("touchdown", "touchmove") and self.stream:
+            self._session("NotifyTouchDown" if word == "touchdown" else "NotifyTouchMotion",
+                          "(sudd)", (self.stream, int(args[0]), float(args[1]), float(args[2])))
+        elif word == "touchup" and self.stream:
+            self._session("NotifyTouchUp", "(u)", (int(args[0]),))
         else:
             raise AssertionError(f"unknown input command {command!r}")

@@ -7,11 +7,10 @@ import os
 import subprocess
 import time
 
+import checks
 from e2e_case import TirvaneCase, main
-from screens import HEIGHT, poll, RED, WAIT, WIDTH
+from screens import poll, RED, WAIT
 from x11session import App, Session
-
-SMALL = (1024, 640)
 
 
 class DisplayChanges(TirvaneCase):
@@ -41,28 +40,27 @@ class DisplayChanges(TirvaneCase):
         # A monitor of another name removes the screen the window was on, and when it is
         # deleted the output's own monitor comes back as a new screen.
         s = self.session
-        start = self.launch()
-        s.xdo("mousemove 10 20", "mousedown 1", "mouseup 1",
-              "mousemove 1200 700", "mousedown 1", "mouseup 1")
-        self.expect_changes(start, self.squares((10, 20), (1200, 700)), "squares before")
 
-        self.set_monitor("smaller", *SMALL)
-        self.addCleanup(self.xrandr, "--delmonitor", "smaller")
-        self.wait_geometry((0, 0) + SMALL, "after the monitor shrank")
-        # Beyond the smaller monitor the desktop shows again; inside it the drawing stays.
-        self.expect_changes(s.background, self.squares((10, 20)), "screen on the small monitor")
-        s.xdo("mousemove 500 300", "mousedown 1", "mousemove 1000 600", "mouseup 1")
-        self.expect_changes(s.background, self.squares((10, 20), (500, 300), (1000, 600)),
-                            "drawing on the small monitor")
+        def resize(size):
+            if size:
+                self.set_monitor("smaller", *size)
+                self.addCleanup(self.xrandr, "--delmonitor", "smaller")
+            else:
+                self.xrandr("--delmonitor", "smaller")
 
-        self.xrandr("--delmonitor", "smaller")
-        self.wait_geometry((0, 0, WIDTH, HEIGHT), "after the monitor grew back")
-        kept = self.squares((10, 20), (500, 300), (1000, 600))
-        self.expect_changes(s.background, kept, "screen after the monitor grew back")
-        s.xdo("mousemove 1200 700", "mousedown 1", "mouseup 1")
-        self.expect_changes(s.background, self.squares((10, 20), (500, 300), (1000, 600),
-                                                       (1200, 700)),
-                            "drawing where the monitor grew back")
+        def on_small(kept):
+            # Beyond the smaller monitor the desktop shows again; inside it the drawing stays.
+            self.expect_changes(s.background, self.squares(*kept), "screen on the small monitor")
+            s.xdo("mousemove 500 300", "mousedown 1", "mousemove 1000 600", "mouseup 1")
+            self.expect_changes(s.background, self.squares(*kept, (500, 300), (1000, 600)),
+                                "drawing on the small monitor")
+            return [(500, 300), (1000, 600)]
+
+        checks.check_monitor_shrinks_and_grows_back(
+            self, self.launch(), resize,
+            lambda size, what: self.wait_geometry((0, 0) + size, what),
+            drawn=[(10, 20), (1200, 700)], regained=(1200, 700), on_small=on_small,
+            beneath=s.background)
 
     def test_x_server_gone_mid_drag(self):
         # A session of its own: this test kills the server.

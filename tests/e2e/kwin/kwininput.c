@@ -1,13 +1,15 @@
 // SPDX-FileCopyrightText: 2026 Ostrelka
 // SPDX-License-Identifier: MIT
 
-/* A pointer and a keyboard for a virtual KWin, through KWin's own fake-input protocol (KWin
-   offers it only to programs that a desktop file lists with X-KDE-Wayland-Interfaces=
-   org_kde_kwin_fake_input, or to every program when KWIN_WAYLAND_NO_PERMISSION_CHECKS=1). Reads
-   xdotool-like lines on standard input, each one report:
+/* A pointer, a keyboard and a touch screen for a virtual KWin, through KWin's own fake-input
+   protocol (KWin offers it only to programs that a desktop file lists with
+   X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input, or to every program when
+   KWIN_WAYLAND_NO_PERMISSION_CHECKS=1). Reads xdotool-like lines on standard input, each one
+   report:
      mousemove X Y | mousedown B | mouseup B | click B | key NAME[+NAME...] | keydown NAME |
-     keyup NAME | sync
-   X and Y are logical output coordinates; B is 1 (left), 2 (middle), 3 (right), 8 or 9 (side);
+     keyup NAME | touchdown ID X Y | touchmove ID X Y | touchup ID | sync
+   X and Y are logical output coordinates; ID names a finger, and each touch report is a frame
+   of its own; B is 1 (left), 2 (middle), 3 (right), 8 or 9 (side);
    NAME is a letter, a digit, Escape, Return, Menu, F1..F12, shift, ctrl, alt or super. "sync"
    answers "ok" once KWin has handled everything before it. Prints "ready" once the seat has
    the pointer and the keyboard. */
@@ -143,6 +145,7 @@ static int run_line(struct wl_display *display, char *line)
     char word[32] = "", name[64] = "";
     double x = 0, y = 0;
     int button = 0;
+    unsigned finger = 0;
     if (sscanf(line, "%31s", word) != 1)
         return 0;
     if (strcmp(word, "mousemove") == 0 && sscanf(line, "%*s %lf %lf", &x, &y) == 2) {
@@ -161,6 +164,19 @@ static int run_line(struct wl_display *display, char *line)
     } else if ((strcmp(word, "keydown") == 0 || strcmp(word, "keyup") == 0)
                && sscanf(line, "%*s %63s", name) == 1 && key_code(name) >= 0) {
         key(key_code(name), strcmp(word, "keydown") == 0);
+    } else if (strcmp(word, "touchdown") == 0
+               && sscanf(line, "%*s %u %lf %lf", &finger, &x, &y) == 3) {
+        org_kde_kwin_fake_input_touch_down(fake_input, finger, wl_fixed_from_double(x),
+                                           wl_fixed_from_double(y));
+        org_kde_kwin_fake_input_touch_frame(fake_input);
+    } else if (strcmp(word, "touchmove") == 0
+               && sscanf(line, "%*s %u %lf %lf", &finger, &x, &y) == 3) {
+        org_kde_kwin_fake_input_touch_motion(fake_input, finger, wl_fixed_from_double(x),
+                                             wl_fixed_from_double(y));
+        org_kde_kwin_fake_input_touch_frame(fake_input);
+    } else if (strcmp(word, "touchup") == 0 && sscanf(line, "%*s %u", &finger) == 1) {
+        org_kde_kwin_fake_input_touch_up(fake_input, finger);
+        org_kde_kwin_fake_input_touch_frame(fake_input);
     } else if (strcmp(word, "sync") == 0) {
         if (wl_display_roundtrip(display) < 0)
             return -1;

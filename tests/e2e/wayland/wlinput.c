@@ -3,13 +3,17 @@
 
 /* A pointer and a keyboard for a headless wlroots compositor, which has no input device of its
    own. Reads xdotool-like lines on standard input, each one report:
-     mousemove X Y | mousedown B | mouseup B | click B | key NAME | sync
-   B is 1 (left), 2 (middle) or 3 (right); NAME is a letter, Escape, Return or Menu. "sync"
-   answers "ok" once the compositor has handled everything before it. */
+     mousemove X Y | mousedown B | mouseup B | click B | key NAME | pace MICROSECONDS | sync
+   B is 1 (left), 2 (middle) or 3 (right); NAME is a letter, Escape, Return or Menu. "pace"
+   spaces the moves that follow at least that far apart (0, the default: as fast as they come),
+   as a mouse reports at its own rate. "sync" answers "ok" once the compositor has handled
+   everything before it. */
 #define _GNU_SOURCE
 #include "virtual-input-client-protocol.h"
 
 #include <ctype.h>
+#include <errno.h>
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -52,6 +56,20 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
 }
 
 static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
+
+/* Waits until `pace` microseconds after the last move, then counts this one from now. */
+static void keep_pace(long pace)
+{
+    static struct timespec next;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (next.tv_sec > now.tv_sec || (next.tv_sec == now.tv_sec && next.tv_nsec > now.tv_nsec)) {
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, NULL);
+        now = next;
+    }
+    next.tv_sec = now.tv_sec + (now.tv_nsec + pace * 1000) / 1000000000;
+    next.tv_nsec = (now.tv_nsec + pace * 1000) % 1000000000;
+}
 
 static uint32_t now_ms(void)
 {
@@ -117,12 +135,15 @@ int main(int argc, char **argv)
     wl_display_roundtrip(display);
 
     char line[256];
+    long pace = 0;
     while (fgets(line, sizeof line, stdin)) {
         char word[32] = "", name[32] = "";
         int x = 0, y = 0, button = 0;
         if (sscanf(line, "%31s", word) != 1)
             continue;
         if (strcmp(word, "mousemove") == 0 && sscanf(line, "%*s %d %d", &x, &y) == 2) {
+            if (pace > 0)
+                keep_pace(pace);
             zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), (uint32_t)x, (uint32_t)y,
                                                     width, height);
             zwlr_virtual_pointer_v1_frame(pointer);
@@ -141,6 +162,8 @@ int main(int argc, char **argv)
                    && key_code(name) >= 0) {
             zwp_virtual_keyboard_v1_key(keyboard, now_ms(), (uint32_t)key_code(name), 1);
             zwp_virtual_keyboard_v1_key(keyboard, now_ms(), (uint32_t)key_code(name), 0);
+        } else if (strcmp(word, "pace") == 0 && sscanf(line, "%*s %ld", &pace) == 1) {
+            continue;
         } else if (strcmp(word, "sync") == 0) {
             if (wl_display_roundtrip(display) < 0)
                 return 1;
