@@ -63,5 +63,5 @@ set(tirvane_e2e_seconds
     kde 25 e2e_monitors_kde_wayland 24 gnome 23 kde_scaling 22 mint 21 e2e_footprint_bare 8
     e2e_window_manager_xfwm4 16 monitors 16 drawing 15 e2e_presentation_gnome_wayland 13
     e2e_presentation_gnome_wayland_no_x11 13 window_manager 12 language 7 footprint 7
-    presentation 6 wayland_faults 6 display_changes 5 command_line 5 copies 5 package 3
+    presentation 6 wayland_faults 6 wayland_output_removed 12 display_changes 5 command_line 5 copies 5 package 3
     no_display 1)

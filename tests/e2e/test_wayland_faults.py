@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 
 """Natively on Wayland (headless sway), faults around the program: the compositor killed, the
-output changed or scaled under the window, a very long drag. Each test breaks or
+output changed, scaled or removed under the window, a very long drag. Each test breaks or
 changes its session, so each has its own."""
 
 import os
@@ -11,7 +11,8 @@ import time
 
 import checks
 import test_long_run
-from e2e_case import TirvaneCase, main
+from e2e_case import rows, TirvaneCase, main
+from nestedsway import NestedSway
 from screens import HEIGHT, poll, RED, WAIT, WIDTH
 from test_long_run import grid_point, kept_kib, status_kib, times_scheduled
 from waylandsession import OUTPUT, WaylandSession
@@ -102,6 +103,43 @@ class OutputChanges(OwnSession):
             self, self.stable(), resize,
             lambda size, what: self.wait_covers((0, 0) + size, what),
             drawn=[(100, 100)], regained=(WIDTH - 40, HEIGHT - 40))
+
+
+class OutputRemoved(OwnSession):
+    """The output the window covers goes away while another remains (nestedsway.py): the
+    window moves to the other, covers it, and keeps what was drawn where it fits, as on X11 when
+    a RandR monitor goes. Beyond what it held before, it shows the desktop of its new output."""
+
+    @rows({"onto a smaller output": ((WIDTH, HEIGHT), checks.SMALL),
+           "onto a larger output": (checks.SMALL, (WIDTH, HEIGHT))})
+    def check_covered_output_removed(self, first, second):
+        s = self.session = NestedSway(self.artifacts, first, second).start()
+        self.addCleanup(s.stop)
+        # A new window opens on the output that has the focus.
+        s.swaymsg("focus", "output", s.first[0])
+        self.start_program("tirvane-output-removed.log")
+        self.wait_covers(s.first[1], "at start")
+        start = self.stable()
+        checks.assert_start_shows(self, start, s.background)
+        width, height = min(first[0], second[0]), min(first[1], second[1])
+        # Inside both outputs, across the right edge of the smaller one, and beyond it.
+        drawn = [(100, 100), (width - 8, height - 8), (width - 2, 300)]
+        drawn += [(width + 100, height + 40)] if first != (width, height) else []
+        s.xdo(*checks.press_commands(drawn))
+        self.expect_changes(start, self.squares(*drawn), "squares before the output went")
+
+        remaining = s.remove_first()
+        self.wait_covers(remaining, "after the output it covered went")
+        # What the window held shows where both outputs have room; the rest of the new one
+        # shows its desktop, the same tiled wallpaper.
+        kept = {(x, y): rgb for (x, y), rgb in self.squares(*drawn).items()
+                if x < width and y < height}
+        after = self.expect_changes(s.background, kept, "the remaining output after the move")
+        s.save(after, self.id().split(".")[-1] + "-after")
+        corner = (second[0] - 40, second[1] - 40)
+        s.xdo(*checks.press_commands([corner]))
+        self.expect_changes(after, self.squares(corner), "square in the new output's corner")
+        self.assertEqual(self.app.log_text(), "", "the program should say nothing")
 
 
 class ScaleChanges(OwnSession):

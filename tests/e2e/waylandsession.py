@@ -83,38 +83,59 @@ class WaylandSession(ViewSession):
         self.settle_background()
 
     def _start_sway(self):
-        user = pwd.getpwnam(COMPOSITOR_USER)
-        runtime = os.path.join(self.scratch, "sway-runtime")
-        os.makedirs(runtime, mode=0o700)
-        os.chown(runtime, user.pw_uid, user.pw_gid)
+        wallpaper = self._write_desktop_files()
+        self.wayland_display, self.swaysock = self._run_sway(
+            "sway", f"output {OUTPUT} resolution {self.width}x{self.height} position 0 0 "
+            f"scale {self.scale} bg {wallpaper} stretch\n" + self._desktop_config(),
+            WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1")
+        if not poll(lambda: self._outputs_ready(), 10, 0.05):
+            raise AssertionError(f"sway never showed {OUTPUT} at {self.width}x{self.height} "
+                                 f"scale {self.scale}")
+
+    def _write_desktop_files(self):
+        """Write the wallpaper and the blank cursor theme where sway may read them; return the
+        wallpaper's path."""
         wallpaper = busy_picture().save_png(os.path.join(self.scratch, "wallpaper.png"))
         os.chmod(wallpaper, 0o644)
         write_blank_cursor_theme(os.path.join(self.scratch, "icons"))
-        config = os.path.join(self.scratch, "sway.conf")
-        with open(config, "w") as f:
-            f.write(f"output {OUTPUT} resolution {self.width}x{self.height} position 0 0 "
-                    f"scale {self.scale} bg {wallpaper} stretch\n"
-                    "seat seat0 xcursor_theme blank 24\n"
-                    "default_border none\n"
-                    "default_floating_border normal\n"
-                    "focus_follows_mouse no\n"
-                    + "".join(line + "\n" for line in self.extra_config))
-        os.chmod(config, 0o644)
+        return wallpaper
+
+    def _desktop_config(self):
+        """sway's settings besides its outputs."""
+        return ("seat seat0 xcursor_theme blank 24\n"
+                "default_border none\n"
+                "default_floating_border normal\n"
+                "focus_follows_mouse no\n"
+                + "".join(line + "\n" for line in self.extra_config))
+
+    def _run_sway(self, name, config, **backend):
+        """Start a sway named `name` (its config, log and runtime folder are named for it) on
+        the wlroots backend that the variables `backend` choose, and return its Wayland and
+        IPC sockets once it has made them."""
+        user = pwd.getpwnam(COMPOSITOR_USER)
+        runtime = os.path.join(self.scratch, f"{name}-runtime")
+        os.makedirs(runtime, mode=0o700)
+        os.chown(runtime, user.pw_uid, user.pw_gid)
+        config_path = os.path.join(self.scratch, f"{name}.conf")
+        with open(config_path, "w") as f:
+            f.write(config)
+        os.chmod(config_path, 0o644)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.scratch,
-               "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
-               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
-               "XCURSOR_PATH": os.path.join(self.scratch, "icons"), "LANG": "C.UTF-8"}
-        log = open(os.path.join(self.scratch, "sway.log"), "wb")
+               "XDG_RUNTIME_DIR": runtime, "WLR_RENDERER": "pixman",
+               "XCURSOR_PATH": os.path.join(self.scratch, "icons"), "LANG": "C.UTF-8",
+               **backend}
+        log_path = os.path.join(self.scratch, f"{name}.log")
+        log = open(log_path, "wb")
         proc = subprocess.Popen(["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}",
-                                 "--clear-groups", "sway", "-c", config], env=env, stdout=log,
-                                stderr=subprocess.STDOUT, start_new_session=True)
+                                 "--clear-groups", "sway", "-c", config_path], env=env,
+                                stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         log.close()
         self.procs.append(proc)
 
         def sockets():
             if proc.poll() is not None:
-                raise AssertionError(f"sway exited with code {proc.returncode}; "
-                                     f"log {os.path.join(self.scratch, 'sway.log')}")
+                raise AssertionError(f"{name} exited with code {proc.returncode}; "
+                                     f"log {log_path}")
             names = os.listdir(runtime)
             ipc = [n for n in names if n.startswith("sway-ipc.")]
             wayland = [n for n in names if n.startswith("wayland-") and not n.endswith(".lock")]
@@ -122,11 +143,8 @@ class WaylandSession(ViewSession):
                 if ipc and wayland else None
         found = poll(sockets, 10, 0.02)
         if not found:
-            raise AssertionError("sway made no Wayland or IPC socket within 10 s")
-        self.wayland_display, self.swaysock = found
-        if not poll(lambda: self._outputs_ready(), 10, 0.05):
-            raise AssertionError(f"sway never showed {OUTPUT} at {self.width}x{self.height} "
-                                 f"scale {self.scale}")
+            raise AssertionError(f"{name} made no Wayland or IPC socket within 10 s")
+        return found
 
     def _outputs_ready(self):
         try:
@@ -183,8 +201,9 @@ class WaylandSession(ViewSession):
         return seats and seats[0].get("capabilities", 0) & 3 == 3
 
     # ----- the compositor -------------------------------------------------------------
-    def swaymsg(self, *args):
-        done = subprocess.run(["swaymsg", "-s", self.swaysock, "-r", *args],
+    def swaymsg(self, *args, socket=None):
+        """Ask sway (or the one at IPC `socket`) over its IPC socket; return its answer."""
+        done = subprocess.run(["swaymsg", "-s", socket or self.swaysock, "-r", *args],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=10)
         if done.returncode != 0:
             raise AssertionError(f"swaymsg {' '.join(args)} failed: "

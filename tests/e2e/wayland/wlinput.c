@@ -3,11 +3,14 @@
 
 /* A pointer and a keyboard for a headless wlroots compositor, which has no input device of its
    own. Reads xdotool-like lines on standard input, each one report:
-     mousemove X Y | mousedown B | mouseup B | click B | key NAME | pace MICROSECONDS | sync
+     mousemove X Y | mousedown B | mouseup B | click B | key NAME | pace MICROSECONDS |
+     extents WIDTH HEIGHT | sync
    B is 1 (left), 2 (middle) or 3 (right); NAME is a letter, Escape, Return or Menu. "pace"
    spaces the moves that follow at least that far apart (0, the default: as fast as they come),
-   as a mouse reports at its own rate. "sync" answers "ok" once the compositor has handled
-   everything before it. */
+   as a mouse reports at its own rate. The compositor spreads X and Y over its whole layout as
+   fractions of the extents (the arguments, else 1280 by 800); "extents" sets them anew for the
+   moves that follow, as a layout that lost an output needs. "sync" answers "ok" once the
+   compositor has handled everything before it. */
 #define _GNU_SOURCE
 #include "virtual-input-client-protocol.h"
 
@@ -163,6 +166,9 @@ int main(int argc, char **argv)
             zwp_virtual_keyboard_v1_key(keyboard, now_ms(), (uint32_t)key_code(name), 1);
             zwp_virtual_keyboard_v1_key(keyboard, now_ms(), (uint32_t)key_code(name), 0);
         } else if (strcmp(word, "pace") == 0 && sscanf(line, "%*s %ld", &pace) == 1) {
+            continue;
+        } else if (strcmp(word, "extents") == 0
+                   && sscanf(line, "%*s %u %u", &width, &height) == 2) {
             continue;
         } else if (strcmp(word, "sync") == 0) {
             if (wl_display_roundtrip(display) < 0)
