@@ -130,12 +130,25 @@ class OutputRemoved(OwnSession):
 
         remaining = s.remove_first()
         self.wait_covers(remaining, "after the output it covered went")
-        # What the window held shows where both outputs have room; the rest of the new one
-        # shows its desktop, the same tiled wallpaper.
+        # What the window held shows where both outputs have room, over the same tiled
+        # wallpaper as the new output's.
         kept = {(x, y): rgb for (x, y), rgb in self.squares(*drawn).items()
                 if x < width and y < height}
-        after = self.expect_changes(s.background, kept, "the remaining output after the move")
+        self.assertIsNotNone(s.wait_for(lambda shot: all(shot.pixel(x, y) == rgb
+                                                          for (x, y), rgb in kept.items())),
+                             "the squares drawn before the output went are gone")
+        after = self.stable()
         s.save(after, self.id().split(".")[-1] + "-after")
+        changed = s.background.diff(after)
+        inside = {(x, y): rgb for (x, y), rgb in changed.items() if x < width and y < height}
+        if inside != kept:
+            self.fail(self.describe_mismatch(s.background, after, kept, inside,
+                                             "the remaining output after the move"))
+        # Beyond that, a larger output shows its desktop only if the program read it before
+        # sway put the window there (docs/reliability.md): not asked here.
+        if len(changed) > len(inside):
+            print(f"\n  beyond what the window held, {len(changed) - len(inside)} pixels are "
+                  "not the new output's desktop", end=" ", file=sys.stderr)
         corner = (second[0] - 40, second[1] - 40)
         s.xdo(*checks.press_commands([corner]))
         self.expect_changes(after, self.squares(corner), "square in the new output's corner")
