@@ -55,6 +55,41 @@ def times_scheduled(pid):
     return total
 
 
+def scheduled_by_thread(pid):
+    """How often each thread of the process has been put on a CPU, by its name and id."""
+    counts = {}
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                scheduled = int(f.read().split()[2])
+            with open(f"/proc/{pid}/task/{task}/comm") as f:
+                counts[f"{f.read().strip()} ({task})"] = scheduled
+        except FileNotFoundError:  # a thread that ended meanwhile
+            continue
+    return counts
+
+
+def woke_since(pid, before):
+    """The threads that have run since scheduled_by_thread(pid) gave `before`, and how often."""
+    return {thread: count - before.get(thread, 0)
+            for thread, count in scheduled_by_thread(pid).items()
+            if count != before.get(thread, 0)}
+
+
+def settled(pid, quiet=0.5, timeout=10):
+    """Whether no thread of the process ran for `quiet` seconds, waited for up to `timeout`."""
+    deadline = time.monotonic() + timeout
+    last, since = times_scheduled(pid), time.monotonic()
+    while time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = times_scheduled(pid)
+        if now != last:
+            last, since = now, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return True
+    return False
+
+
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()

@@ -14,7 +14,7 @@ import test_long_run
 from e2e_case import rows, TirvaneCase, main
 from nestedsway import NestedSway
 from screens import HEIGHT, poll, RED, WAIT, WIDTH
-from test_long_run import grid_point, kept_kib, status_kib, times_scheduled
+from test_long_run import grid_point, kept_kib, scheduled_by_thread, status_kib, woke_since
 from waylandsession import OUTPUT, WaylandSession
 from x11session import App
 
@@ -221,6 +221,7 @@ class LongDrag(OwnSession):
         self.drag(WARM_UP)
         self.stable()
         rss_before, file_before = kept_kib(pid), status_kib(pid, "RssFile")
+        vm_before, shared_before = status_kib(pid, "VmRSS"), status_kib(pid, "RssShmem")
 
         reports = test_long_run.reports
         started = time.monotonic()
@@ -228,27 +229,38 @@ class LongDrag(OwnSession):
         shot = self.stable()
         elapsed = time.monotonic() - started
         rss_after = kept_kib(pid)
+        vm_after, shared_after = status_kib(pid, "VmRSS"), status_kib(pid, "RssShmem")
         squares = test_long_run.LongRun.count_squares(self, shot, reports, RED)
         s.save(shot, "long-drag")
         print(f"\n  {reports} reports drawn in {elapsed:.1f} s, "
-              f"{squares} squares; VmRSS less RssShmem {rss_before} KiB before, {rss_after} "
-              f"KiB after ({rss_after - rss_before:+d} KiB), RssShmem "
-              f"{status_kib(pid, 'RssShmem')} KiB, RssFile {file_before} KiB before, "
-              f"{status_kib(pid, 'RssFile')} KiB after, VmHWM {status_kib(pid, 'VmHWM')} KiB",
-              file=sys.stderr)
+              f"{squares} squares; VmRSS {vm_before} KiB before, {vm_after} KiB after "
+              f"({vm_after - vm_before:+d} KiB): less RssShmem {rss_before} KiB before, "
+              f"{rss_after} KiB after ({rss_after - rss_before:+d} KiB), RssShmem "
+              f"{shared_before} KiB before, {shared_after} KiB after, RssFile {file_before} KiB "
+              f"before, {status_kib(pid, 'RssFile')} KiB after, VmHWM "
+              f"{status_kib(pid, 'VmHWM')} KiB", file=sys.stderr)
         self.assertEqual(squares, reports, "one whole square per pointer report")
         if not test_long_run.sanitized:
             self.assertLess(rss_after - rss_before, test_long_run.MEMORY_LIMIT_KIB,
                             f"a drag of {reports} reports kept {rss_after - rss_before} KiB")
+        # The shared memory a stroke brings into VmRSS is the picture of the screen, which the
+        # compositor wrote and holds already: its pages count once drawn on, and no more pages
+        # than it has. A buffer kept per frame would pass it within a few frames.
+        picture_kib = test_long_run.SCREEN[0] * test_long_run.SCREEN[1] * 4 // 1024
+        self.assertLessEqual(shared_after - shared_before, picture_kib,
+                             f"the drag brought {shared_after - shared_before} KiB of shared "
+                             f"memory in; the picture of the screen has {picture_kib} KiB")
 
-        scheduled = times_scheduled(pid)
+        # Idle begins once the compositor's answers to the drag's last frame (the frame drawn,
+        # the buffer let go) have come, within a frame or two of it; from then on nothing may
+        # wake the program.
+        self.assertTrue(test_long_run.settled(pid), "the program never fell still after the drag")
+        before = scheduled_by_thread(pid)
         time.sleep(test_long_run.IDLE_SECONDS)
-        scheduled = times_scheduled(pid) - scheduled
-        print(f"  idle {test_long_run.IDLE_SECONDS} s: scheduled {scheduled} times",
+        woke = woke_since(pid, before)
+        print(f"  idle {test_long_run.IDLE_SECONDS} s: threads run {woke or 'none'}",
               file=sys.stderr)
-        # As on X11: a wake-up or two as the last of the drag settles (a buffer handed back, a
-        # frame done) is no timer; a program that polls wakes far more often.
-        self.assertLessEqual(scheduled, 2, "an idle program should not wake up")
+        self.assertEqual(woke, {}, "an idle program should not wake up")
 
 
 if __name__ == "__main__":
