@@ -108,7 +108,7 @@ class OutputChanges(OwnSession):
 class OutputRemoved(OwnSession):
     """The output the window covers goes away while another remains (nestedsway.py): the
     window moves to the other, covers it, and keeps what was drawn where it fits, as on X11 when
-    a RandR monitor goes. Beyond what it held before, it shows the desktop of its new output."""
+    a RandR monitor goes, and goes on drawing all over the new output."""
 
     @rows({"onto a smaller output": ((WIDTH, HEIGHT), checks.SMALL),
            "onto a larger output": (checks.SMALL, (WIDTH, HEIGHT))})
