@@ -5,7 +5,6 @@
 
 #include "x11words.h"
 
-
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 

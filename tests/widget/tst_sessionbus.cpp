@@ -141,10 +141,10 @@ void TestSessionBus::busNamedOnTheDisplay()
         QSKIP("needs Xvfb, a machine id and a user name");
     // A server of its own, which picks a free display and names it on standard output.
     QProcess server;
-    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("64x64x24")});
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("64x64x24")});
     const auto stopServer = qScopeGuard([&server] {
         server.terminate();
         server.waitForFinished();
@@ -159,8 +159,7 @@ void TestSessionBus::busNamedOnTheDisplay()
     if (named > 0) {
         xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
             connection,
-            xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.constData()),
-            nullptr);
+            xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.constData()), nullptr);
         QVERIFY(atom);
         const xcb_atom_t selection = atom->atom;
         std::free(atom);

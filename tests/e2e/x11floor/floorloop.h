@@ -10,15 +10,16 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-/* A window over the whole screen with these attributes, named `name` in the class `res_class`; not mapped. */
+/* A window over the whole screen with these attributes, named `name` in the class `res_class`;
+   not mapped. */
 static inline Window floor_window(Display *display, unsigned long mask,
                                   XSetWindowAttributes *attributes, char *name, char *res_class)
 {
     const int screen = DefaultScreen(display);
-    const Window window = XCreateWindow(
-        display, RootWindow(display, screen), 0, 0, (unsigned)DisplayWidth(display, screen),
-        (unsigned)DisplayHeight(display, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
-        mask, attributes);
+    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0,
+                                        (unsigned)DisplayWidth(display, screen),
+                                        (unsigned)DisplayHeight(display, screen), 0, CopyFromParent,
+                                        InputOutput, CopyFromParent, mask, attributes);
     XClassHint hint = {name, res_class};
     XSetClassHint(display, window, &hint);
     XStoreName(display, window, name);
@@ -35,8 +36,7 @@ static inline GC floor_map(Display *display, Window window)
 }
 
 /* Told of every event that is no report; it ends the loop by returning nonzero. */
-typedef int (*floor_other_event)(Display *display, Window window, const XEvent *event,
-                                 void *data);
+typedef int (*floor_other_event)(Display *display, Window window, const XEvent *event, void *data);
 
 /* Fills a square at each report until `other`, where given, ends it; returns how many reports
    came. */
