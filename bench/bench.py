@@ -36,6 +36,8 @@ from sessionbus import SessionBus
 
 WIDTH, HEIGHT = 1920, 1080
 HERE = os.path.dirname(os.path.abspath(__file__))
+# What floor.c shares with the tests' xfloor.
+FLOOR_SHARED = os.path.join(os.path.dirname(HERE), "tests", "e2e", "x11floor")
 
 
 def memory_kib(pid):
@@ -303,7 +305,8 @@ def main():
     args = parser.parse_args()
 
     floor = os.path.join(tempfile.mkdtemp(prefix="bench-floor-"), "floor")
-    subprocess.run(["cc", "-O2", "-o", floor, os.path.join(HERE, "floor.c"), "-lX11"], check=True)
+    subprocess.run(["cc", "-O2", "-I", FLOOR_SHARED, "-o", floor, os.path.join(HERE, "floor.c"),
+                    "-lX11"], check=True)
     programs = [Program("tirvane", [os.path.abspath(args.tirvane)], "tirvane"),
                 Program("gromit-mpx", ["gromit-mpx", "-a"], "gromit-mpx", gromit_home),
                 Program("floor", [floor], "floor"),

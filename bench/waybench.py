@@ -26,7 +26,6 @@ figures to compare, never a verdict.
 import argparse
 import os
 import re
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -41,7 +40,7 @@ SHARED_C = os.path.join(ROOT, "tests", "e2e", "wayland")
 import waylatency  # noqa: E402
 from wayprograms import (Program, XwaylandProgram, compositor_pid, device_shot,  # noqa: E402
                          gromit_home, is_red, xwayland_pid)
-from bench import stroke as zigzag  # noqa: E402  the X11 bench's drag, as there
+from bench import stroke as zigzag, summary  # noqa: E402  the X11 bench's drag and medians
 from procstat import cpu_ns, quiet_cpu_ns  # noqa: E402
 from sessionbus import SessionBus  # noqa: E402
 
@@ -168,11 +167,6 @@ def measure_drag(session, bus, program, count):
     finally:
         Program.wait_gone(session, process)
     return figures
-
-
-def summary(values):
-    values = [v for v in values if v is not None]
-    return (statistics.median(values), min(values), max(values)) if values else None
 
 
 FIGURES = {"VmRSS": "VmRSS after start-up, MiB", "RssAnon": "anonymous, MiB",

@@ -5,14 +5,12 @@
 
 #include "devicepixels.h"
 
-#include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <vector>
 
 #ifdef TIRVANE_HAVE_X11
@@ -30,27 +28,6 @@ namespace {
 constexpr std::array<const char *, 3> names {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE",
                                              "_NET_WM_STATE_FULLSCREEN"};
 
-xcb_connection_t *x11Connection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// The first 32-bit words of a property, or none.
-std::vector<std::uint32_t> words(xcb_connection_t *connection, xcb_window_t window,
-                                 xcb_atom_t property, xcb_atom_t type)
-{
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr));
-    if (!reply || reply->format != 32 || reply->type != type)
-        return {};
-    const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
-    return std::vector<std::uint32_t>(values,
-                                      values + xcb_get_property_value_length(reply.get()) / 4);
-}
-
 // Where the window lies on the screen, in the server's pixels; empty if it has gone.
 QRect rootRectangle(xcb_connection_t *connection, xcb_window_t window, xcb_window_t root)
 {
@@ -67,28 +44,20 @@ QRect rootRectangle(xcb_connection_t *connection, xcb_window_t window, xcb_windo
 
 FullScreenBeneath::FullScreenBeneath(const QScreen &monitor)
 {
-    xcb_connection_t *connection = x11Connection();
+    xcb_connection_t *connection = toolkitConnection();
     if (!connection)
         return;
-    std::array<xcb_intern_atom_cookie_t, names.size()> asked {};
-    for (size_t i = 0; i < names.size(); ++i)
-        asked[i] = xcb_intern_atom(
-            connection, 1, std::uint16_t(std::char_traits<char>::length(names[i])), names[i]);
-    std::array<xcb_atom_t, names.size()> atoms {};
-    for (size_t i = 0; i < names.size(); ++i) {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(connection, asked[i], nullptr));
-        // An atom nobody has made yet: no window manager has named an active window.
-        if (!reply || !reply->atom)
-            return;
-        atoms[i] = reply->atom;
-    }
+    const std::vector<xcb_atom_t> atoms = internAtoms(connection, names, true);
+    // An atom nobody has made yet: no window manager has named an active window.
+    if (atoms.empty())
+        return;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const std::vector<std::uint32_t> active = words(connection, root, atoms[0], XCB_ATOM_WINDOW);
+    const std::vector<std::uint32_t> active
+        = propertyWords(connection, root, atoms[0], XCB_ATOM_WINDOW);
     if (active.empty() || !active.front())
         return;
     const std::vector<std::uint32_t> states
-        = words(connection, active.front(), atoms[1], XCB_ATOM_ATOM);
+        = propertyWords(connection, active.front(), atoms[1], XCB_ATOM_ATOM);
     if (std::find(states.begin(), states.end(), atoms[2]) == states.end())
         return;
     // Qt keeps a screen's top-left corner the same in its own and the server's pixels.
@@ -100,7 +69,7 @@ FullScreenBeneath::FullScreenBeneath(const QScreen &monitor)
 
 void FullScreenBeneath::keepInFront(QWidget &window) const
 {
-    xcb_connection_t *connection = m_window ? x11Connection() : nullptr;
+    xcb_connection_t *connection = m_window ? toolkitConnection() : nullptr;
     if (!connection)
         return;
     const xcb_window_t shown = xcb_window_t(window.winId());

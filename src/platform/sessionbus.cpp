@@ -6,14 +6,16 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <cstdlib>
-
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef TIRVANE_HAVE_X11
+#include "x11words.h"
+
 #include <xcb/xcb.h>
+
+#include <vector>
 #endif
 
 namespace tirvane {
@@ -61,16 +63,13 @@ bool displayBus()
     xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
     bool owned = false;
     if (!xcb_connection_has_error(connection)) {
-        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()),
-            nullptr);
-        if (atom && atom->atom != XCB_ATOM_NONE) {
-            xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
-                connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+        const char *const names[] = {name.constData()};
+        const std::vector<xcb_atom_t> selection = internAtoms(connection, names, true);
+        if (!selection.empty()) {
+            const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+                connection, xcb_get_selection_owner(connection, selection.front()), nullptr));
             owned = owner && owner->owner != XCB_WINDOW_NONE;
-            std::free(owner);
         }
-        std::free(atom);
     }
     xcb_disconnect(connection);
     return owned;

@@ -5,7 +5,6 @@
 
 #include "devicepixels.h"
 
-#include <QGuiApplication>
 #include <QWidget>
 
 #include <algorithm>
@@ -38,10 +37,7 @@ constexpr qsizetype gatherBytes = 256 * 1024;
 std::unique_ptr<X11CanvasPresenter>
 X11CanvasPresenter::forWindow(QWidget &window, const QImage &canvas, QSize canvasSize, bool blank)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return {};
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = toolkitConnection();
     if (!connection)
         return {};
     // The native window is made here, with its final flags, to learn its depth and visual.

@@ -5,8 +5,6 @@
 
 #include "x11words.h"
 
-#include <QGuiApplication>
-
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -96,9 +94,7 @@ public:
                 attached.erase(std::remove(attached.begin(), attached.end(), mapping),
                                attached.end());
                 // Without the connection, the server let go of the segment with it.
-                auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                    : nullptr;
-                if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+                if (xcb_connection_t *connection = toolkitConnection())
                     xcb_shm_detach(connection, mapping->segment);
                 munmap(mapping->address, mapping->size);
                 delete mapping;
@@ -128,8 +124,7 @@ private:
 
 QImage grabX11Screen(const QRect &rect, bool forToolkit)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = toolkitConnection();
     if (!connection || rect.isEmpty())
         return {};
     const xcb_query_extension_reply_t *shm = xcb_get_extension_data(connection, &xcb_shm_id);

@@ -3,9 +3,54 @@
 
 #include "x11words.h"
 
+#include <QGuiApplication>
 #include <QSysInfo>
 
+#include <cstring>
+
 namespace tirvane {
+
+xcb_connection_t *toolkitConnection()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+std::vector<xcb_atom_t> internAtoms(xcb_connection_t *connection,
+                                    std::span<const char *const> names, bool onlyIfExists)
+{
+    std::vector<xcb_intern_atom_cookie_t> asked;
+    asked.reserve(names.size());
+    for (const char *name : names)
+        asked.push_back(xcb_intern_atom(connection, std::uint8_t(onlyIfExists),
+                                        std::uint16_t(std::strlen(name)), name));
+    std::vector<xcb_atom_t> atoms;
+    // Every answer is taken, even after a missing one: xcb keeps an answer nobody takes for
+    // as long as the connection lasts.
+    for (const xcb_intern_atom_cookie_t cookie : asked) {
+        const Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(connection, cookie, nullptr));
+        if (reply && reply->atom != XCB_ATOM_NONE)
+            atoms.push_back(reply->atom);
+    }
+    if (atoms.size() != names.size())
+        return {};
+    return atoms;
+}
+
+std::vector<std::uint32_t> propertyWords(xcb_connection_t *connection, xcb_window_t window,
+                                         xcb_atom_t property, xcb_atom_t type)
+{
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, 1024), nullptr));
+    if (!reply || reply->format != 32 || reply->type != type)
+        return {};
+    const auto *values = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<std::uint32_t>(values,
+                                      values + xcb_get_property_value_length(reply.get()) / 4);
+}
 
 bool takesCanvasWords(xcb_connection_t *connection, std::uint8_t depth, xcb_visualid_t visual)
 {

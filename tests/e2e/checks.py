@@ -5,6 +5,7 @@ one desktop from another (where a square lands, how long a dialog may take, how 
 the keyboard) as arguments."""
 
 import os
+import time
 
 from app import App
 from screens import bbox, components, HEIGHT, poll, WAIT, WIDTH
@@ -154,6 +155,20 @@ def check_monitor_shrinks_and_grows_back(case, start, resize, wait_covers, drawn
         before = case.stable()
     s.xdo(*press_commands([regained]))
     case.expect_changes(before, case.squares(regained), "square in the regained area")
+
+
+# ----- the display going away ---------------------------------------------------------
+def check_ends_when_display_dies(case, app, server, what, line):
+    """Kill `server`, the display server (`what`: the X server, the compositor) under the
+    running program: it must end within WAIT with status 1, its log no more than `line`."""
+    killed = time.monotonic()
+    server.kill()
+    code = app.wait_exit(WAIT)
+    elapsed = time.monotonic() - killed
+    print(f"\n  program ended {elapsed * 1000:.0f} ms after the {what} died", end=" ")
+    case.assertIsNotNone(code, f"the program still runs {WAIT} s after its {what} died")
+    case.assertEqual(code, 1, "the program should fail with status 1, not a signal")
+    case.assertEqual(app.log_text().splitlines(), [line])
 
 
 # ----- menu ---------------------------------------------------------------------------

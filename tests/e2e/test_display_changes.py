@@ -5,7 +5,6 @@
 
 import os
 import subprocess
-import time
 
 import checks
 from e2e_case import TirvaneCase, main
@@ -85,18 +84,9 @@ class DisplayChanges(TirvaneCase):
         self.assertIsNotNone(session.wait_for(lambda shot: shot.pixel(100, 100) == RED),
                              "the drag never drew")
         self.assertIsNone(drag.poll(), "the drag ended before the server was killed")
-        xvfb = session.procs[0]
-        killed = time.monotonic()
-        xvfb.kill()
-        code = app.wait_exit(WAIT)
-        elapsed = time.monotonic() - killed
-        print(f"\n  program ended {elapsed * 1000:.0f} ms after the X server died", end=" ")
-        self.assertIsNotNone(code, "the program still runs 10 s after its X server died")
-        self.assertGreater(code, 0, "the program should fail with a status, not a signal")
-        with open(app.log_path, errors="replace") as log:
-            lines = log.read().splitlines()
-        display = f":{session.number}"
-        self.assertEqual(lines, [f"tirvane: lost display {display}: the X server went away"])
+        checks.check_ends_when_display_dies(
+            self, app, session.procs[0], "X server",
+            f"tirvane: lost display :{session.number}: the X server went away")
 
 
 if __name__ == "__main__":

@@ -75,18 +75,9 @@ class CompositorGone(OwnSession):
         session.xdo("mousemove 100 100", "mousedown 1", "mousemove 110 100", "mousemove 120 100")
         self.assertIsNotNone(session.wait_for(lambda shot: shot.pixel(120, 100) == RED),
                              "the drag never drew")
-        sway = session.procs[0]
-        killed = time.monotonic()
-        sway.kill()
-        code = app.wait_exit(WAIT)
-        elapsed = time.monotonic() - killed
-        print(f"\n  program ended {elapsed * 1000:.0f} ms after the compositor died", end=" ")
-        self.assertIsNotNone(code, f"the program still runs {WAIT} s after its compositor died")
-        self.assertEqual(code, 1, "the program should fail with status 1, not a signal")
-        with open(app.log_path, errors="replace") as log:
-            lines = log.read().splitlines()
-        self.assertEqual(lines, [f"tirvane: lost display {session.wayland_display}: "
-                                 "the Wayland compositor went away"])
+        checks.check_ends_when_display_dies(
+            self, app, session.procs[0], "compositor",
+            f"tirvane: lost display {session.wayland_display}: the Wayland compositor went away")
 
 
 class OutputChanges(OwnSession):
@@ -204,10 +195,9 @@ class LongDrag(OwnSession):
               "pace 0")
         last = grid_point(reports - 1)
         if s.wait_for(lambda shot: shot.pixel(*last) == RED) is None:
-            with open(self.app.log_path, errors="replace") as log:
-                self.fail(f"the last report's square never appeared; the program "
-                          f"{'runs' if self.app.proc.poll() is None else 'has ended'}, "
-                          f"its log: {log.read()[-500:]!r}")
+            self.fail(f"the last report's square never appeared; the program "
+                      f"{'runs' if self.app.proc.poll() is None else 'has ended'}, "
+                      f"its log: {self.app.log_text()[-500:]!r}")
 
     def test_long_drag_then_idle(self):
         s = self.start_session(device=test_long_run.SCREEN)

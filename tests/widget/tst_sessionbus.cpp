@@ -4,12 +4,23 @@
 #include "sessionbus.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdint>
+#include <cstdlib>
+
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#ifdef TIRVANE_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 using namespace tirvane;
 
@@ -17,10 +28,28 @@ namespace {
 
 const QByteArray refused = "unix:path=/dev/null";
 
+#ifdef TIRVANE_TEST_XCB
+// The name dbus-launch gives the selection it owns on an X display for the bus it started.
+QByteArray busSelectionName()
+{
+    const passwd *user = ::getpwuid(::getuid());
+    for (const char *path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (user && file.open(QIODevice::ReadOnly)) {
+            const QByteArray machine = file.readLine().trimmed();
+            if (!machine.isEmpty())
+                return "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + machine;
+        }
+    }
+    return {};
+}
+#endif
+
 } // namespace
 
 // Whether the program keeps D-Bus from starting a session bus: only where the user has none.
-// No X display is set, so no bus started for one can be found.
+// A bus started for an X display is looked for on an X server of the test's own; elsewhere no
+// display is set.
 class TestSessionBus : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -28,6 +57,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void keepFromStartingSessionBus_data();
     void keepFromStartingSessionBus();
+    void busNamedOnTheDisplay_data();
+    void busNamedOnTheDisplay();
 
 private:
     QTemporaryDir m_withBus;
@@ -87,6 +118,71 @@ void TestSessionBus::keepFromStartingSessionBus()
                 QFile::encodeName((runtime == 1 ? m_withBus : m_withoutBus).path()));
     tirvane::keepFromStartingSessionBus();
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), expected);
+}
+
+void TestSessionBus::busNamedOnTheDisplay_data()
+{
+    QTest::addColumn<int>("named"); // 0 never named, 1 the name made and not owned, 2 owned
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("no bus ever named on the display") << 0 << refused;
+    QTest::newRow("the bus's name made, no owner") << 1 << refused;
+    QTest::newRow("a bus named on the display") << 2 << QByteArray();
+}
+
+void TestSessionBus::busNamedOnTheDisplay()
+{
+#ifdef TIRVANE_TEST_XCB
+    QFETCH(int, named);
+    QFETCH(QByteArray, expected);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    const QByteArray name = busSelectionName();
+    if (xvfb.isEmpty() || name.isEmpty())
+        QSKIP("needs Xvfb, a machine id and a user name");
+    // A server of its own, which picks a free display and names it on standard output.
+    QProcess server;
+    server.start(xvfb,
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("64x64x24")});
+    const auto stopServer = qScopeGuard([&server] {
+        server.terminate();
+        server.waitForFinished();
+    });
+    while (!server.canReadLine() && server.waitForReadyRead(10000)) { }
+    QVERIFY2(server.canReadLine(), "Xvfb named no display");
+    const QByteArray display = ':' + server.readLine().trimmed();
+
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    QVERIFY(!xcb_connection_has_error(connection));
+    if (named > 0) {
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.constData()), nullptr);
+        QVERIFY(atom);
+        const xcb_atom_t selection = atom->atom;
+        std::free(atom);
+        if (named == 2) {
+            const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+            const xcb_window_t owner = xcb_generate_id(connection);
+            xcb_create_window(connection, 0, owner, screen->root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_set_selection_owner(connection, owner, selection, XCB_CURRENT_TIME);
+        }
+        // A round trip: the server has done all of the above before the program asks.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
+    qputenv("DISPLAY", display);
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_withoutBus.path()));
+    tirvane::keepFromStartingSessionBus();
+    qunsetenv("DISPLAY");
+    QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), expected);
+#else
+    QSKIP("the program is built without X11");
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestSessionBus)

@@ -23,10 +23,10 @@ constexpr int width = 64;
 constexpr int height = 48;
 constexpr qsizetype stride = width * 4;
 
-std::shared_ptr<SharedPixels> pixelsFor(qsizetype bytesPerLine = stride)
+// Shared pixels for an image of width x height, stride bytes a row.
+std::shared_ptr<SharedPixels> pixelsFor()
 {
-    return SharedPixels::create(std::size_t(bytesPerLine) * std::size_t(height),
-                                "tst-sharedpixels");
+    return SharedPixels::create(std::size_t(stride) * std::size_t(height), "tst-sharedpixels");
 }
 
 // The word at x, y as another process mapping the memory reads it.

@@ -15,8 +15,6 @@
 #include "virtual-input-client-protocol.h"
 
 #include <ctype.h>
-#include <errno.h>
-#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>

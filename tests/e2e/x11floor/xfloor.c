@@ -9,9 +9,9 @@
    It asks its window manager what Tirvane asks (full screen, left out of task lists, the
    keyboard once mapped), so that both meet the same desktop, and ends when asked to close.
    On its standard error it says how many reports it was given. */
+#include "floorloop.h"
+
 #include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -43,6 +43,14 @@ static void askForKeyboard(Display *display, Window window, Time time)
                SubstructureRedirectMask | SubstructureNotifyMask, &message);
 }
 
+/* Asks for the keyboard once the window is mapped; ends the drawing when asked to close. */
+static int keyboardOrClose(Display *display, Window window, const XEvent *event, void *closeAtom)
+{
+    if (event->type == MapNotify)
+        askForKeyboard(display, window, serverTime(display, window));
+    return event->type == ClientMessage && (Atom)event->xclient.data.l[0] == *(Atom *)closeAtom;
+}
+
 int main(void)
 {
     Display *display = XOpenDisplay(NULL);
@@ -50,7 +58,6 @@ int main(void)
         fprintf(stderr, "xfloor: cannot open the display\n");
         return 1;
     }
-    const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes;
     memset(&attributes, 0, sizeof attributes);
     /* A plain background, which the server paints as the window maps: behind a compositing
@@ -58,14 +65,8 @@ int main(void)
     attributes.background_pixel = 0x404040;
     attributes.event_mask
         = ButtonPressMask | Button1MotionMask | StructureNotifyMask | PropertyChangeMask;
-    const Window window = XCreateWindow(
-        display, RootWindow(display, screen), 0, 0, (unsigned)DisplayWidth(display, screen),
-        (unsigned)DisplayHeight(display, screen), 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWBackPixel | CWEventMask, &attributes);
-
-    XClassHint hint = {"xfloor", "Xfloor"};
-    XSetClassHint(display, window, &hint);
-    XStoreName(display, window, "xfloor");
+    const Window window
+        = floor_window(display, CWBackPixel | CWEventMask, &attributes, "xfloor", "Xfloor");
     XWMHints wmHints;
     memset(&wmHints, 0, sizeof wmHints);
     wmHints.flags = InputHint;
@@ -86,32 +87,8 @@ int main(void)
     XChangeProperty(display, window, atom(display, "_NET_WM_USER_TIME"), XA_CARDINAL, 32,
                     PropModeReplace, (const unsigned char *)&userTime, 1);
 
-    const GC gc = XCreateGC(display, window, 0, NULL);
-    XSetForeground(display, gc, 0xFF0000);
-    XMapWindow(display, window);
-
-    unsigned long reports = 0;
-    for (;;) {
-        XEvent event;
-        XNextEvent(display, &event);
-        int x, y;
-        if (event.type == ButtonPress && event.xbutton.button == Button1) {
-            x = event.xbutton.x;
-            y = event.xbutton.y;
-        } else if (event.type == MotionNotify) {
-            x = event.xmotion.x;
-            y = event.xmotion.y;
-        } else {
-            if (event.type == MapNotify)
-                askForKeyboard(display, window, serverTime(display, window));
-            if (event.type == ClientMessage && (Atom)event.xclient.data.l[0] == close)
-                break;
-            continue;
-        }
-        ++reports;
-        /* XNextEvent flushes the request buffer whenever it has to wait. */
-        XFillRectangle(display, window, gc, x, y, 5, 5);
-    }
+    const unsigned long reports
+        = floor_draw(display, window, floor_map(display, window), keyboardOrClose, &close);
     fprintf(stderr, "xfloor: %lu reports\n", reports);
     XCloseDisplay(display);
     return 0;
