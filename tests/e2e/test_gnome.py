@@ -151,8 +151,13 @@ class Gnome(TirvaneCase):
                 self.assertTrue(poll(lambda: (s.window_by_id(dialog) or {}).get("has-focus"),
                                      5, 0.1), "the colour chooser never took the keyboard")
             else:
-                # A click on its title bar gives the dialog the keys, as a user would.
-                s.xdo(f"mousemove {(box[0] + box[2]) // 2} {box[1] + 12}", "click 1")
+                # mutter hands the keyboard to the dialog of the window that holds it. No
+                # click: one on the title bar starts a move, which the Escape then ends
+                # instead of the dialog, and the changed box takes in mutter's shadow, through
+                # which a click reaches the program's window below, which then draws.
+                self.assertTrue(s.wait_keyboard(dialog, WAIT),
+                                f"the colour chooser never took the keyboard "
+                                f"({s.describe_keyboard()})")
         checks.check_colour_chooser_cancel(self, give_keys, shown_within=5)
 
     test_exit_command_ends_program = checks.test_exit_command_ends_program
