@@ -68,7 +68,19 @@ class TirvaneCase(unittest.TestCase):
         every test needs: a window manager may map it before it makes it full-screen and
         hands it the focus."""
         s = self.session
-        poll(lambda: s.root_geometry(app.window) == (0, 0, s.width, s.height), WAIT)
+        screen = (0, 0, s.width, s.height)
+
+        def covers():
+            if app.proc.poll() is not None:
+                raise AssertionError(f"tirvane exited with code {app.proc.returncode} before "
+                                     f"its window covered the screen; log {app.log_path}")
+            return s.root_geometry(app.window) == screen
+        # Every later step compares with a screen the window covers: one that never does
+        # would only show up there, as a difference of pixels.
+        if not poll(covers, WAIT):
+            path = s.save(s.shot(), self.id().split(".")[-1] + "-not-covered")
+            self.fail(f"the window never covered the screen {screen} within {WAIT} s: it lies "
+                      f"at {s.root_geometry(app.window)} ({path})")
         if keyboard:
             self.assertTrue(s.wait_keyboard(app.window),
                             f"the keyboard never reached the program's window "

@@ -225,12 +225,21 @@ class GnomeWaylandSession(PrivateSession):
             self.input.run(command)
 
 
+# How long gnome-shell may take to start up. It defers the last steps of its start-up, the
+# overview among them, until its main loop is idle, which on a busy machine (other desktops
+# starting beside it) took over 30 s.
+STARTUP_WAIT = 120
+
+
 def leave_overview(session, wallpaper, timeout=30):
-    """gnome-shell opens its overview once it has started, and drops an Escape sent before:
-    wait for the overview, then send Escape until it has gone and everything below the top bar
-    shows the wallpaper, on every monitor, and take the still screen as the session's
-    background."""
+    """gnome-shell opens its overview as it finishes starting up, and drops an Escape sent
+    before: wait until it has started, then send Escape until the overview has gone and
+    everything below the top bar shows the wallpaper, on every monitor, and take the still
+    screen as the session's background."""
     below = TOP_BAR_HEIGHT * WIDTH
+    if not poll(session.shell.started, STARTUP_WAIT, 0.1):
+        raise AssertionError(f"gnome-shell never finished starting up within {STARTUP_WAIT} s; "
+                             f"log {os.path.join(session.shell.scratch, 'gnome-shell.log')}")
     if not poll(session.shell.overview_active, timeout, 0.1):
         raise AssertionError("gnome-shell never opened its overview after start-up")
     # Each monitor shows the wallpaper at its own size: the top bar is on the first only.

@@ -126,6 +126,13 @@ class GnomeShell:
             raise AssertionError("PipeWire made no socket within 10 s; log "
                                  f"{os.path.join(self.scratch, 'pipewire.log')}")
 
+    def started(self):
+        """Whether the shell has finished starting up, which it logs as the last step: on a
+        session with an overview, once its start-up has opened the overview."""
+        self.alive()
+        with open(os.path.join(self.scratch, "gnome-shell.log"), errors="replace") as f:
+            return "GNOME Shell started at" in f.read()
+
     def _connect(self):
         try:
             return Gio.DBusConnection.new_for_address_sync(
@@ -140,7 +147,9 @@ class GnomeShell:
                                  f"{os.path.join(self.scratch, 'gnome-shell.log')}")
         return True
 
-    def call(self, name, path, interface, method, args=None, reply=None, timeout=10000):
+    def call(self, name, path, interface, method, args=None, reply=None, timeout=60000):
+        """Call a method of the shell's (or the bus's); `timeout` in ms. A shell still starting
+        up on a busy machine has kept a call waiting for more than 10 s."""
         result = self.bus.call_sync(name, path, interface, method, args,
                                     GLib.VariantType(reply) if reply else None,
                                     Gio.DBusCallFlags.NONE, timeout, None)

@@ -143,16 +143,17 @@ class Gnome(TirvaneCase):
         # A dialog of a program without the keyboard does not get it either, clicked or not.
         self.focus_window()
         s = self.session
-
-        def give_keys(dialog, box):
-            if self.on_wayland:
+        # On X11 mutter hands the keyboard to the dialog of the window that holds it, which the
+        # check waits for. No click: one on the title bar starts a move, which the Escape then
+        # ends instead of the dialog, and what changed as the dialog showed takes in mutter's
+        # shadow, through which a click reaches the program's window below, which then draws.
+        give_keys = None
+        if self.on_wayland:
+            def give_keys(dialog, box):
                 # It opens with the keyboard: a click on the title bar that Qt draws would
                 # start a move, which the Escape would then end instead of the dialog.
                 self.assertTrue(poll(lambda: (s.window_by_id(dialog) or {}).get("has-focus"),
                                      5, 0.1), "the colour chooser never took the keyboard")
-            else:
-                # A click on its title bar gives the dialog the keys, as a user would.
-                s.xdo(f"mousemove {(box[0] + box[2]) // 2} {box[1] + 12}", "click 1")
         checks.check_colour_chooser_cancel(self, give_keys, shown_within=5)
 
     test_exit_command_ends_program = checks.test_exit_command_ends_program

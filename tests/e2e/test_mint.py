@@ -19,15 +19,38 @@ class MintDesktop(test_window_manager.WindowManager):
     def setUpClass(cls):
         cls.session = MintSession(cls.mode, cls.artifacts).start()
 
+    def launch(self, env=None, wrapper=(), args=()):
+        """As the base does, once the desktop has hidden the panel it hides under a full-screen
+        window: Cinnamon does so a while after the window covers the screen and holds the keys,
+        and on a busy machine the screen holds still meanwhile long enough to pass for
+        settled."""
+        start = super().launch(env, wrapper, args)
+        if self.panel_hidden(start):
+            return start
+        if self.session.wait_for(self.panel_hidden) is None:
+            path = self.session.save(self.session.shot(), self.id().split(".")[-1] + "-panel")
+            self.fail(f"the desktop never hid its panel under the full-screen window ({path})")
+        return self.stable()
+
+    def panel_span(self):
+        """Where the panel that the desktop hides under a full-screen window lies in a shot's
+        pixels, as (first, end); (0, 0) where there is none."""
+        s = self.session
+        rows = s.panel_rows()
+        return (rows[0] * s.width, (rows[-1] + 1) * s.width) if rows else (0, 0)
+
+    def panel_hidden(self, shot):
+        first, end = self.panel_span()
+        return shot.pixels[first:end] == self.session.wallpaper.pixels[first:end]
+
     def expected_start(self):
         """The desktop as it was, except where the desktop itself hides a panel under a
         full-screen window: the wallpaper shows there."""
         s = self.session
-        rows = s.panel_rows()
-        if not rows:
+        first, end = self.panel_span()
+        if first == end:
             return s.background
         expected = type(s.background)(s.width, s.height, s.background.pixels[:])
-        first, end = rows[0] * s.width, (rows[-1] + 1) * s.width
         expected.pixels[first:end] = s.wallpaper.pixels[first:end]
         return expected
 

@@ -7,9 +7,13 @@ The rows of the program's touch table that a compositor can send: one finger dra
 report at the touch point, a second finger stops all drawing, the finger left behind draws
 nothing, lifting ends the stroke."""
 
+import os
+
 import checks
 from e2e_case import rows, TirvaneCase, main
 from kwinsession import KWinWaylandSession
+from screens import WAIT
+from touchwatch import TouchWatch
 
 
 def touch_commands(script):
@@ -46,10 +50,15 @@ class TouchRows(TirvaneCase):
     })
     def check_fingers(self, script, squares):
         start = self.launch()
-        self.session.xdo(*touch_commands(script))
+        self.send_touches(touch_commands(script))
         # Each row's last square comes after every report that must draw nothing.
         after = self.expect_changes(start, self.squares(*squares), script)
         self.session.save(after, self.id().split(".")[-1])
+
+    def send_touches(self, commands):
+        """Send the input helper's touch lines, which the compositor hands on one frame a
+        report."""
+        self.session.xdo(*commands)
 
 
 class KdeWaylandTouch(TouchRows):
@@ -75,14 +84,46 @@ class GnomeWaylandTouch(TouchRows):
         from gnomesession import GnomeWaylandSession
         cls.session = s = GnomeWaylandSession("gnome_wayland", cls.artifacts,
                                               touch=True).start()
-        # mutter adds its touch screen to the seat with the first touch: programs started
-        # before then have no touch device. A tap on the wallpaper, which does nothing there.
-        s.xdo("touchdown 0 640 600", "touchup 0")
-        s.settle_background()
+        with s.stopped_on_failure():
+            # mutter adds its touch screen to the seat with the first touch: programs started
+            # before then have no touch device. A tap on the wallpaper, which does nothing
+            # there.
+            s.xdo("touchdown 0 640 600", "touchup 0")
+            s.settle_background()
+            # The program reaches mutter through a socket that notes what it is handed.
+            cls.watch = TouchWatch(s.wayland_display, os.path.join(s.scratch, "touch-watch"))
+            s.app_env = dict(s.app_env, WAYLAND_DISPLAY=cls.watch.path)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.watch.close()
+        super().tearDownClass()
 
     def launch(self):
         import test_gnome
         return test_gnome.Gnome.launch(self)
+
+    def send_touches(self, commands):
+        """mutter hands on the reports that came in while it was busy with one in a single
+        frame, where the program's toolkit keeps a finger's last report only: a press and a
+        move in one frame are a move of a finger that never touched, and the stroke is lost.
+        A touch screen sends its reports milliseconds apart, each in a frame of its own: each
+        report goes once the program has been handed the one before, in a frame of its own, or,
+        for a lift, at all (mutter 43 ends no frame with a lift)."""
+        for command in commands:
+            since = self.watch.count()
+            self.session.xdo(command)
+            event = {"touchdown": "down", "touchmove": "motion", "touchup": "up"}[
+                command.split()[0]]
+
+            def handed_on(events):
+                if event not in events:
+                    return False
+                return event == "up" or "frame" in events[events.index(event):]
+            if not self.watch.wait_for(since, handed_on, WAIT):
+                self.fail(f"mutter never handed the program {command!r} "
+                          f"{'' if event == 'up' else 'in a frame '}within {WAIT} s; it "
+                          f"handed on {self.watch.events[since:]}")
 
 
 CLASSES = {"kde-wayland": KdeWaylandTouch, "gnome-wayland": GnomeWaylandTouch}
