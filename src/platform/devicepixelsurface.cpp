@@ -39,13 +39,13 @@ std::unique_ptr<DevicePixelSurface> DevicePixelSurface::forCanvas(QWidget &windo
     // would take a second full screen of memory. A see-through canvas's pages that nothing was
     // drawn on cost nothing, while a buffer holding them would.
     const bool opaque = canvas.format() == QImage::Format_RGB32;
-    // Without the fractional-scale protocol the canvas's ratio is all there is to know.
+    // A see-through canvas at a whole scale is shown here where the compositor also tells the
+    // true scale (KWin); elsewhere (mutter 43) Qt paints it, as it always has there.
     if (!globals->complete() || (!fractional && !opaque && !globals->fractionalScale))
         return nullptr;
     auto surface = std::unique_ptr<DevicePixelSurface>(
         new DevicePixelSurface(window, canvas, std::move(globals)));
     surface->m_opaque = opaque;
-    surface->m_active = fractional || opaque;
     return surface;
 }
 
@@ -81,8 +81,7 @@ bool DevicePixelSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_window && event->type() == QEvent::Paint) {
         attach();
-        if (m_active)
-            releaseToolkitPixels();
+        releaseToolkitPixels();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -114,7 +113,7 @@ void DevicePixelSurface::attach()
                        QGuiApplication::platformNativeInterface()->nativeResourceForWindow(
                            QByteArrayLiteral("surface"), window))
                           : nullptr;
-    if (!parent || (parent == m_parent && (m_subsurface || !m_active)))
+    if (!parent || (parent == m_parent && m_subsurface))
         return;
     if (parent != m_parent && m_globals->fractionalScale) {
         static const wp_fractional_scale_v1_listener listener {onPreferredScale};
@@ -126,8 +125,6 @@ void DevicePixelSurface::attach()
     }
     const bool newParent = parent != m_parent;
     m_parent = parent;
-    if (!m_active)
-        return;
     if (m_subsurface && newParent) {
         // Qt made the window's surface anew: the old sub-surface went with the old one.
         if (m_frame)
@@ -152,8 +149,6 @@ void DevicePixelSurface::attach()
 
 void DevicePixelSurface::changed(const QRect &rect)
 {
-    if (!m_active)
-        return;
     m_unshown |= rect;
     present();
 }
@@ -168,7 +163,6 @@ void DevicePixelSurface::onPreferredScale(void *data, wp_fractional_scale_v1 *,
     if (!needsDevicePixels(scale, self->m_scale))
         return;
     self->m_scale = scale;
-    self->m_active = self->m_opaque || needsDevicePixels(scale, self->m_window.devicePixelRatioF());
     // The window lays its canvas out at the new scale, then hands it over whole.
     Q_EMIT self->ratioChanged();
     self->attach();
