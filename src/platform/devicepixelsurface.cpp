@@ -214,12 +214,18 @@ void DevicePixelSurface::onFrameDone(void *data, wl_callback *callback, std::uin
 
 // Shows what changed on the canvas. The compositor reads the canvas's own memory, written as
 // the X server reads a shared-memory image: a square is filled whole long before the
-// compositor next draws, which it does for the damage committed here. One commit waits for the
-// compositor to draw the one before: a drag reports faster than it draws, and a commit for
-// every report would fill the connection until the toolkit gives it up.
+// compositor next draws, which it does for the damage committed here. Commits are spaced: a
+// drag reports faster than the compositor draws, and a commit for every report would fill the
+// connection until the toolkit gives it up.
 void DevicePixelSurface::present()
 {
-    if (!m_surface || m_unshown.isEmpty() || m_frame)
+    // A square reported while the last commit's frame is awaited would wait for that frame to be
+    // drawn and then for the next: a frame later than one committed at once, and a busy KWin
+    // draws a frame in 50-180 ms. Such squares go out too, but no sooner than a few
+    // milliseconds after the last commit: a fast drag then sends a few hundred commits a
+    // second, far from what fills the connection.
+    if (!m_surface || m_unshown.isEmpty()
+        || (m_frame && m_sinceCommit.isValid() && m_sinceCommit.elapsed() < commitGapMs))
         return;
     // Destroyed only once its successor is on the surface.
     const std::shared_ptr<Buffer> previous = m_buffer;
@@ -236,10 +242,14 @@ void DevicePixelSurface::present()
         m_logicalSize = m_window.size();
         wp_viewport_set_destination(m_viewport, m_logicalSize.width(), m_logicalSize.height());
     }
+    // What is left when the drag stops goes out with the frame awaited.
     static const wl_callback_listener frameListener {onFrameDone};
-    m_frame = wl_surface_frame(m_surface);
-    wl_callback_add_listener(m_frame, &frameListener, this);
+    if (!m_frame) {
+        m_frame = wl_surface_frame(m_surface);
+        wl_callback_add_listener(m_frame, &frameListener, this);
+    }
     wl_surface_commit(m_surface);
+    m_sinceCommit.start();
     m_unshown = {};
     wl_display_flush(m_globals->display);
 }

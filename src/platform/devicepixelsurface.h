@@ -4,6 +4,7 @@
 
 #include "canvasview.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 
@@ -105,6 +106,8 @@ private:
     QRect m_unshown;
     // Asked for with the last commit; until the compositor answers it has not drawn that one.
     wl_callback *m_frame = nullptr;
+    QElapsedTimer m_sinceCommit;
+    static constexpr qint64 commitGapMs = 4;
 };
 
 } // namespace tirvane
