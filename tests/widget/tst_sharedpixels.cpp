@@ -60,12 +60,12 @@ QList<std::size_t> residentPages(const SharedPixels &pixels)
     return pages;
 }
 
-// The pages a copy without padding must write to hold drawn, in an image of width pixels.
-QList<std::size_t> pagesUnder(const QRect &drawn, int width)
+// The pages a copy without padding must write to hold drawn, in an image imageWidth pixels wide.
+QList<std::size_t> pagesUnder(const QRect &drawn, int imageWidth)
 {
     std::set<std::size_t> pages;
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
-        const std::size_t line = std::size_t(y) * std::size_t(width) * 4;
+        const std::size_t line = std::size_t(y) * std::size_t(imageWidth) * 4;
         const std::size_t first = line + std::size_t(drawn.left()) * 4;
         const std::size_t last = line + std::size_t(drawn.right()) * 4 + 3;
         for (std::size_t page = first / pageSize(); page <= last / pageSize(); ++page)
