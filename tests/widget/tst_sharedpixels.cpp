@@ -194,8 +194,9 @@ void TestSharedPixels::aCopyWritesOnlyWhatWasDrawn()
     const std::shared_ptr<SharedPixels> copy = SharedPixels::copyOf(canvas, "tst-sharedpixels");
     QVERIFY(copy);
     QCOMPARE(copy->bytes(), std::size_t(size.width()) * 4 * std::size_t(size.height()));
-    QCOMPARE(copy->image(size.width(), size.height(), size.width() * 4, canvas.format()), canvas);
+    // Before the pixels are read back: reading a page of shared memory gives it memory too.
     QCOMPARE(residentPages(*copy), pagesUnder(drawn, size.width()));
+    QCOMPARE(copy->image(size.width(), size.height(), size.width() * 4, canvas.format()), canvas);
 }
 
 QTEST_MAIN(TestSharedPixels)
