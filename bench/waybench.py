@@ -9,10 +9,11 @@
 
 Programs: Tirvane; qt-floor (a Qt Widgets window that takes every report and draws nothing but
 one square where pressed); wlfloor.c, the least a Wayland client spends to fill a square per
-report into a wl_shm buffer; on sway, gromit-mpx through Xwayland where it runs. Each runs with
-a session bus, as on a desktop (KWin's session has its own). On each compositor it measures
-resident memory after start-up with its parts (anonymous, file, shared), whether a GL driver
-is mapped, CPU while idle, ready to draw (exec until a press first leaves a red square in a
+report into a wl_shm buffer, and on KWin the same see-through (the least a window that shows
+the desktop through it costs there); on sway, gromit-mpx through Xwayland where it runs. Each
+runs with a session bus, as on a desktop (KWin's session has its own). On each compositor it
+measures resident memory after start-up with its parts (anonymous, file, shared), whether a GL
+driver is mapped, CPU while idle, ready to draw (exec until a press first leaves a red square in a
 screen copy: from exec on, a click goes to a fresh spot, then a screen copy shows whether any
 spot clicked so far is red), the program's and the compositor's CPU per report at about 1,000
 reports a second with the reports drawn counted, and the latency from a report to the
@@ -216,7 +217,8 @@ def main():
     parser.add_argument("--quick", action="store_true", help="one run of each figure")
     parser.add_argument("--sessions", default="sway:1,sway:1.5,kwin:1",
                         help="compositor:scale, comma-separated")
-    parser.add_argument("--programs", default="tirvane,qt-floor,wlfloor,gromit-mpx")
+    parser.add_argument("--programs",
+                        default="tirvane,qt-floor,wlfloor,wlfloor-see-through,gromit-mpx")
     args = parser.parse_args()
 
     helpers = build_helpers(tempfile.mkdtemp(prefix="waybench-"))
@@ -226,6 +228,7 @@ def main():
     programs = [Program("tirvane", [os.path.abspath(args.tirvane)]),
                 Program("qt-floor", [os.path.abspath(args.qt_floor)], draws=False),
                 Program("wlfloor", [helpers["wlfloor"]]),
+                Program("wlfloor-see-through", [helpers["wlfloor"], "--see-through"]),
                 XwaylandProgram("gromit-mpx", ["gromit-mpx", "-a"], "gromit-mpx",
                                 home_setup=gromit_home)]
     wanted = args.programs.split(",")
@@ -244,7 +247,11 @@ def main():
             session = open_session(kind, scale)
             try:
                 shown = []
-                for program in programs:  # one warm-up run each: page cache, font caches
+                # A see-through window is Tirvane's peer only where Tirvane is one (KWin); on
+                # sway it shows a picture of the screen, as the opaque floor does.
+                peers = [p for p in programs
+                         if kind == "kwin" or p.name != "wlfloor-see-through"]
+                for program in peers:  # one warm-up run each: page cache, font caches
                     try:
                         Program.wait_gone(session, program.start(session, bus)[0])
                     except RuntimeError as error:

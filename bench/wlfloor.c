@@ -7,6 +7,10 @@
 // written while the compositor holds it, as a client that keeps its pixels in shared memory
 // does. bench/waybench.py builds it with wayland-scanner's xdg-shell code and measures it beside
 // Tirvane and qt-floor.
+//
+// With --see-through the buffer has an alpha channel and starts transparent: the least a window
+// that shows the desktop through it costs, where the compositor must blend it over what lies
+// beneath at every frame.
 #define _GNU_SOURCE
 #include <linux/input-event-codes.h>
 #include <stdint.h>
@@ -30,6 +34,7 @@ static uint32_t *pixels;
 static int width, height, wanted_width = 640, wanted_height = 480;
 static size_t mapped;
 static int pressed, running = 1;
+static uint32_t format = WL_SHM_FORMAT_XRGB8888;
 
 static void on_global(void *data, struct wl_registry *registry, uint32_t name,
                       const char *interface, uint32_t version)
@@ -68,7 +73,7 @@ static void make_buffer(void)
     width = wanted_width;
     height = wanted_height;
     void *memory = NULL;
-    buffer = shm_buffer(shm, "wlfloor", width, height, width * 4, WL_SHM_FORMAT_XRGB8888, &memory);
+    buffer = shm_buffer(shm, "wlfloor", width, height, width * 4, format, &memory);
     pixels = memory;
     mapped = (size_t)width * (size_t)height * 4;
 }
@@ -188,8 +193,10 @@ static const struct wl_pointer_listener pointer_listener = {
     .enter = on_enter, .leave = on_leave, .motion = on_motion, .button = on_button,
     .axis = on_axis};
 
-int main(void)
+int main(int argc, char **argv)
 {
+    if (argc > 1 && strcmp(argv[1], "--see-through") == 0)
+        format = WL_SHM_FORMAT_ARGB8888;
     struct wl_display *display = connect_and_bind("wlfloor", &registry_listener);
     if (!display)
         return 1;

@@ -22,8 +22,8 @@ class CanvasView : public QObject {
 public:
     // Takes the picture of what lies beneath window on screen into canvas, and makes the view
     // that shows canvas from then on: the X11 server straight from the canvas where the window's
-    // pixels are the canvas's words, a surface of device pixels on Wayland where the output's
-    // scale is one Qt cannot draw at (now or once the compositor says so), else Qt's painter.
+    // pixels are the canvas's words, a surface of device pixels on Wayland where the compositor
+    // offers one (see DevicePixelSurface::forCanvas), else Qt's painter.
     // The view reads canvas as it is at each call, so canvas must outlive it.
     static std::unique_ptr<CanvasView> forMonitor(QWidget &window, QImage &canvas, QScreen &screen);
 

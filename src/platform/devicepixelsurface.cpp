@@ -39,13 +39,13 @@ std::unique_ptr<DevicePixelSurface> DevicePixelSurface::forCanvas(QWidget &windo
     // would take a second full screen of memory. A see-through canvas's pages that nothing was
     // drawn on cost nothing, while a buffer holding them would.
     const bool opaque = canvas.format() == QImage::Format_RGB32;
-    // Without the fractional-scale protocol the canvas's ratio is all there is to know.
+    // A see-through canvas at a whole scale is shown here where the compositor also tells the
+    // true scale (KWin); elsewhere (mutter 43) Qt paints it, as it always has there.
     if (!globals->complete() || (!fractional && !opaque && !globals->fractionalScale))
         return nullptr;
     auto surface = std::unique_ptr<DevicePixelSurface>(
         new DevicePixelSurface(window, canvas, std::move(globals)));
     surface->m_opaque = opaque;
-    surface->m_active = fractional || opaque;
     return surface;
 }
 
@@ -81,8 +81,7 @@ bool DevicePixelSurface::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_window && event->type() == QEvent::Paint) {
         attach();
-        if (m_active)
-            releaseToolkitPixels();
+        releaseToolkitPixels();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -114,7 +113,7 @@ void DevicePixelSurface::attach()
                        QGuiApplication::platformNativeInterface()->nativeResourceForWindow(
                            QByteArrayLiteral("surface"), window))
                           : nullptr;
-    if (!parent || (parent == m_parent && (m_subsurface || !m_active)))
+    if (!parent || (parent == m_parent && m_subsurface))
         return;
     if (parent != m_parent && m_globals->fractionalScale) {
         static const wp_fractional_scale_v1_listener listener {onPreferredScale};
@@ -126,8 +125,6 @@ void DevicePixelSurface::attach()
     }
     const bool newParent = parent != m_parent;
     m_parent = parent;
-    if (!m_active)
-        return;
     if (m_subsurface && newParent) {
         // Qt made the window's surface anew: the old sub-surface went with the old one.
         if (m_frame)
@@ -152,8 +149,6 @@ void DevicePixelSurface::attach()
 
 void DevicePixelSurface::changed(const QRect &rect)
 {
-    if (!m_active)
-        return;
     m_unshown |= rect;
     present();
 }
@@ -168,7 +163,6 @@ void DevicePixelSurface::onPreferredScale(void *data, wp_fractional_scale_v1 *,
     if (!needsDevicePixels(scale, self->m_scale))
         return;
     self->m_scale = scale;
-    self->m_active = self->m_opaque || needsDevicePixels(scale, self->m_window.devicePixelRatioF());
     // The window lays its canvas out at the new scale, then hands it over whole.
     Q_EMIT self->ratioChanged();
     self->attach();
@@ -220,12 +214,18 @@ void DevicePixelSurface::onFrameDone(void *data, wl_callback *callback, std::uin
 
 // Shows what changed on the canvas. The compositor reads the canvas's own memory, written as
 // the X server reads a shared-memory image: a square is filled whole long before the
-// compositor next draws, which it does for the damage committed here. One commit waits for the
-// compositor to draw the one before: a drag reports faster than it draws, and a commit for
-// every report would fill the connection until the toolkit gives it up.
+// compositor next draws, which it does for the damage committed here. Commits are spaced: a
+// drag reports faster than the compositor draws, and a commit for every report would fill the
+// connection until the toolkit gives it up.
 void DevicePixelSurface::present()
 {
-    if (!m_surface || m_unshown.isEmpty() || m_frame)
+    // A square reported while the last commit's frame is awaited would wait for that frame to be
+    // drawn and then for the next: a frame later than one committed at once, and a busy KWin
+    // draws a frame in 50-180 ms. Such squares go out too, but no sooner than a few
+    // milliseconds after the last commit: a fast drag then sends a few hundred commits a
+    // second, far from what fills the connection.
+    if (!m_surface || m_unshown.isEmpty()
+        || (m_frame && m_sinceCommit.isValid() && m_sinceCommit.elapsed() < commitGapMs))
         return;
     // Destroyed only once its successor is on the surface.
     const std::shared_ptr<Buffer> previous = m_buffer;
@@ -242,10 +242,14 @@ void DevicePixelSurface::present()
         m_logicalSize = m_window.size();
         wp_viewport_set_destination(m_viewport, m_logicalSize.width(), m_logicalSize.height());
     }
+    // What is left when the drag stops goes out with the frame awaited.
     static const wl_callback_listener frameListener {onFrameDone};
-    m_frame = wl_surface_frame(m_surface);
-    wl_callback_add_listener(m_frame, &frameListener, this);
+    if (!m_frame) {
+        m_frame = wl_surface_frame(m_surface);
+        wl_callback_add_listener(m_frame, &frameListener, this);
+    }
     wl_surface_commit(m_surface);
+    m_sinceCommit.start();
     m_unshown = {};
     wl_display_flush(m_globals->display);
 }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "canvasview.h"
-#include "toolkitcanvasview.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 
@@ -22,8 +22,9 @@ struct wp_viewport;
 
 namespace tirvane {
 
-// Shows a window's canvas pixel for pixel on a Wayland output whose scale is fractional, and
-// a canvas that holds a picture of the screen at any scale.
+// Shows a window's canvas on Wayland through a surface of the program's own, pixel for pixel
+// at any scale, with one buffer whose pixels are the canvas's and damage as small as each
+// square.
 //
 // Qt 6.4 draws a window on such an output at the next whole scale and leaves the compositor to
 // shrink it, which blends every edge and moves every pixel by up to half a pixel. Here the
@@ -33,12 +34,17 @@ namespace tirvane {
 // so the picture is held once, not also in the buffers Qt would draw it into. The sub-surface
 // lies over the whole window and takes no input, so the pointer still reaches the window
 // beneath it; the window itself paints nothing, and the buffer Qt keeps for it beneath hands
-// its memory back. A see-through canvas at a whole scale Qt draws exactly, and shows.
+// its memory back.
+//
+// At a whole scale Qt would draw a see-through canvas exactly, but as a repaint of its own
+// buffer for every square, each waiting for the compositor's next frame and, while the
+// compositor still holds the last buffer, painted into yet another full-screen one (KWin holds
+// several): here a square is one commit of its own damage, and the buffer never changes.
 class DevicePixelSurface : public CanvasView {
     Q_OBJECT
 public:
     // Only on Wayland, where the canvas's ratio (the output's true scale) is one Qt cannot
-    // draw at, or where the compositor may say so later through the fractional-scale
+    // draw at, or where the compositor tells the true scale through the fractional-scale
     // protocol, or where canvas is a picture of the screen; and only if the compositor offers
     // what this needs. Null elsewhere. canvas must outlive it, and is moved into memory the
     // compositor shares.
@@ -48,26 +54,11 @@ public:
     DevicePixelSurface(const DevicePixelSurface &) = delete;
     DevicePixelSurface &operator=(const DevicePixelSurface &) = delete;
 
-    qreal ratio() const override { return m_active ? m_scale : m_toolkit.ratio(); }
-    void drawn(const QRect &square) override
-    {
-        if (m_active)
-            changed(square);
-        else
-            m_toolkit.drawn(square);
-    }
-    // Qt still paints the window while the surface lies over it: the squares it was asked to
-    // repaint have been, though hidden. A window that changed size paints with a new canvas,
-    // which the surface then shows whole.
-    void exposed(const QRegion &region) override
-    {
-        if (m_active) {
-            m_toolkit.covered();
-            showNewCanvas();
-        } else {
-            m_toolkit.exposed(region);
-        }
-    }
+    qreal ratio() const override { return m_scale; }
+    void drawn(const QRect &square) override { changed(square); }
+    // Qt still paints the window, unseen under the surface, as it is shown or changes size. A
+    // window that changed size paints with a new canvas, which the surface then shows whole.
+    void exposed(const QRegion &) override { showNewCanvas(); }
     bool toolkitPaints() const override { return true; }
     // A picture of the screen is read in the output's own pixels, so its ratio is the output's
     // scale: also where the compositor tells clients only whole scales (sway 1.7) and the
@@ -100,11 +91,8 @@ private:
     QWidget &m_window;
     // The window's own canvas, read as it is at each presentation.
     QImage &m_canvas;
-    // Shows the canvas while Qt can draw it pixel for pixel: the output's scale is whole.
-    ToolkitCanvasView m_toolkit {m_window, m_canvas};
     std::unique_ptr<Globals> m_globals;
     qreal m_scale = 1;
-    bool m_active = false;
     // The canvas is a picture of the screen: shown here at every scale.
     bool m_opaque = false;
     wp_fractional_scale_v1 *m_fractional = nullptr;
@@ -118,6 +106,8 @@ private:
     QRect m_unshown;
     // Asked for with the last commit; until the compositor answers it has not drawn that one.
     wl_callback *m_frame = nullptr;
+    QElapsedTimer m_sinceCommit;
+    static constexpr qint64 commitGapMs = 4;
 };
 
 } // namespace tirvane

@@ -84,14 +84,11 @@ std::shared_ptr<DevicePixelSurface::Buffer> bufferHolding(wl_shm *shm, const QIm
     if (buffer->pixels) {
         buffer->stride = canvas.bytesPerLine();
     } else {
+        // A see-through canvas is mostly transparent: its copy touches only what was drawn.
         buffer->stride = qsizetype(canvas.width()) * 4;
-        buffer->pixels = SharedPixels::create(
-            std::size_t(buffer->stride) * std::size_t(canvas.height()), "tirvane-canvas");
+        buffer->pixels = SharedPixels::copyOf(canvas, "tirvane-canvas");
         if (!buffer->pixels)
             return nullptr;
-        for (int y = 0; y < canvas.height(); ++y)
-            std::memcpy(buffer->pixels->data() + y * buffer->stride, canvas.constScanLine(y),
-                        std::size_t(buffer->stride));
     }
     buffer->data = buffer->pixels->data();
     wl_shm_pool *pool

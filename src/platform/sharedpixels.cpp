@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "sharedpixels.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,6 +21,26 @@ std::map<const uchar *, SharedPixels *> &mappings()
     return all;
 }
 
+bool allZero(const uchar *bytes, std::size_t count)
+{
+    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+// Copies count bytes from from to to, page by page of to, leaving the pages that would only
+// be written zeros as they are.
+void copyUnlessZero(uchar *to, const uchar *from, std::size_t count)
+{
+    const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+    for (std::size_t at = 0; at < count;) {
+        // Up to the end of to's page, so that a page of zeros is one skipped whole.
+        const std::size_t next
+            = std::min(count, (std::uintptr_t(to + at) / page + 1) * page - std::uintptr_t(to));
+        if (!allZero(from + at, next - at))
+            std::memcpy(to + at, from + at, next - at);
+        at = next;
+    }
+}
+
 } // namespace
 
 std::shared_ptr<SharedPixels> SharedPixels::create(std::size_t bytes, const char *name)
@@ -32,6 +55,23 @@ std::shared_ptr<SharedPixels> SharedPixels::create(std::size_t bytes, const char
     pixels->m_data = static_cast<uchar *>(data);
     pixels->m_bytes = bytes;
     mappings()[pixels->m_data] = pixels.get();
+    return pixels;
+}
+
+std::shared_ptr<SharedPixels> SharedPixels::copyOf(const QImage &image, const char *name)
+{
+    if (image.isNull())
+        return nullptr;
+    const std::size_t line = (std::size_t(image.width()) * std::size_t(image.depth()) + 7) / 8;
+    const auto lines = std::size_t(image.height());
+    std::shared_ptr<SharedPixels> pixels = create(line * lines, name);
+    if (!pixels)
+        return nullptr;
+    if (std::size_t(image.bytesPerLine()) == line)
+        copyUnlessZero(pixels->m_data, image.constBits(), line * lines);
+    else
+        for (std::size_t y = 0; y < lines; ++y)
+            copyUnlessZero(pixels->m_data + y * line, image.constScanLine(int(y)), line);
     return pixels;
 }
 

@@ -17,6 +17,11 @@ class SharedPixels : public std::enable_shared_from_this<SharedPixels> {
 public:
     // bytes of shared memory, named name for the system's tools; null if the system refused.
     static std::shared_ptr<SharedPixels> create(std::size_t bytes, const char *name);
+    // A copy of image's pixels, line after line with no padding between, in new shared memory
+    // named name; null if the system refused. Bytes that are zero in image (where nothing was
+    // drawn on a see-through canvas) are left unwritten: new shared memory reads as zeros, and
+    // its pages cost nothing until written.
+    static std::shared_ptr<SharedPixels> copyOf(const QImage &image, const char *name);
     ~SharedPixels();
     SharedPixels(const SharedPixels &) = delete;
     SharedPixels &operator=(const SharedPixels &) = delete;

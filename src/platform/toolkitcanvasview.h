@@ -22,10 +22,6 @@ public:
     void exposed(const QRegion &region) override;
     bool toolkitPaints() const override { return true; }
 
-    // The window was painted while something else showed the canvas over it; the squares
-    // asked for until then were painted all the same, so the next one starts a new batch.
-    void covered() { m_repaints.painted(); }
-
 private:
     QWidget &m_window;
     const QImage &m_canvas;

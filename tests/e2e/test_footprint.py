@@ -9,6 +9,9 @@ library, a DRI driver, LLVM) costs tens of MB resident and its loading at every 
 after drawing, the menu and the colour chooser, none may be mapped. Where it reads the screen
 on Wayland (sway), the shared memory the compositor copies the screen into is the canvas
 itself, shown from there: a second full-screen copy would cost its memory and its first touch.
+Where the compositor shows the desktop behind the window (KWin), the see-through canvas is
+likewise shown from shared memory of the program's own. A drag writes its squares into that
+memory, wherever the compositor is in reading it: it never adds another full-screen buffer.
 """
 
 import re
@@ -16,7 +19,8 @@ import re
 import checks
 from e2e_case import TirvaneCase, main
 from kwinsession import KWinWaylandSession
-from screens import poll, WAIT
+from screens import HEIGHT, poll, WAIT, WIDTH
+from test_long_run import status_kib
 from waylandsession import WaylandSession
 from x11session import Session
 
@@ -30,6 +34,12 @@ SESSIONS = {
     # A compositor that shows the desktop behind the window: Qt paints a see-through canvas.
     "kde-wayland": (lambda artifacts: KWinWaylandSession("kde-wayland", artifacts), 5),
 }
+
+# A full-screen buffer of the smallest screen here, 4 bytes a pixel, in KiB.
+BUFFER_KIB = WIDTH * HEIGHT * 4 // 1024
+# A drag about as long as a fast mouse reports in half a second, a row at a time.
+DRAG = [(300 + 2 * (i % 300), 300 + 12 * (i // 300)) for i in range(600)]
+ROW = 40
 
 # The vendor side of GL: the dispatch libraries (libEGL.so.1, libGLX.so.0, libOpenGL.so.0,
 # libGLdispatch.so.0) are linked into Qt's GUI library itself, on X11 too, and load no driver.
@@ -117,6 +127,26 @@ class Footprint(TirvaneCase):
         self.expect_changes(start, self.squares((300, 200, self.side)), "a press")
         self.assertEqual(own_shared_memory(self.app.pid), {"tirvane-screen": 1},
                          "the canvas should be the screen copy's own memory, mapped once")
+
+    def test_a_drag_adds_no_buffer(self):
+        start = self.launch()
+        pid, s = self.app.pid, self.session
+        shared_before = status_kib(pid, "RssShmem")
+        commands = checks.drag_commands(DRAG)
+        # Each row of reports once the compositor has taken the last, as a hand sends them.
+        for at in range(0, len(commands), ROW):
+            s.xdo(*commands[at:at + ROW])
+        self.expect_changes(start, self.squares(*[(x, y, self.side) for x, y in DRAG]),
+                            f"a drag of {len(DRAG)} reports")
+        grown = status_kib(pid, "RssShmem") - shared_before
+        # The squares' own pages are a few dozen KiB; a buffer Qt adds, a whole screen's.
+        self.assertLess(grown, BUFFER_KIB // 4,
+                        f"shared memory grew by {grown} KiB over a drag (a full-screen buffer "
+                        f"is {BUFFER_KIB} KiB)")
+        if isinstance(self.session, KWinWaylandSession):
+            self.assertEqual(own_shared_memory(pid), {"tirvane-canvas": 1},
+                             "the see-through canvas should be shown from its own shared "
+                             "memory, mapped once")
 
 
 if __name__ == "__main__":
