@@ -190,6 +190,14 @@ QList<int> WaylandScreenReader::outputScales() const
     return scales;
 }
 
+QList<NamedMonitor> WaylandScreenReader::outputPlaces() const
+{
+    QList<NamedMonitor> places;
+    for (const Output &output : m_outputs)
+        places.append({output.name, QRect(output.position, QSize())});
+    return places;
+}
+
 bool WaylandScreenReader::canRead() const { return m_screencopy && m_shm && !m_outputs.empty(); }
 
 wl_output *WaylandScreenReader::outputShowing(const QScreen &screen) const

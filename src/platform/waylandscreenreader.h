@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "monitorchoice.h"
+
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -40,6 +42,9 @@ public:
     QImage read(const QScreen &screen);
     // The whole scale each output asks its clients to draw at, as the compositor tells it.
     QList<int> outputScales() const;
+    // Each output by the name the desktop gives it, with its top-left corner in the desktop's
+    // logical pixels (its size left empty).
+    QList<NamedMonitor> outputPlaces() const;
 
     struct Output {
         wl_output *output = nullptr;
