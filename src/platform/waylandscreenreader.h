@@ -20,6 +20,7 @@ struct wl_output;
 struct wl_registry;
 struct wl_shm;
 struct zwlr_screencopy_manager_v1;
+struct zxdg_output_manager_v1;
 
 namespace tirvane {
 
@@ -63,6 +64,7 @@ private:
     wl_registry *m_registry = nullptr;
     wl_shm *m_shm = nullptr;
     zwlr_screencopy_manager_v1 *m_screencopy = nullptr;
+    zxdg_output_manager_v1 *m_xdgOutputs = nullptr;
     // Stays put as it grows: the protocol's listeners hold on to its elements.
     std::deque<Output> m_outputs;
     QStringList m_globals;
