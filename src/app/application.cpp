@@ -152,9 +152,10 @@ void showFirstWindow(QWidget &window)
     std::optional<FullScreenBeneath> beneath;
     if (const QScreen *monitor = window.screen())
         beneath.emplace(*monitor);
-    window.show();
     if (beneath)
-        beneath->keepInFront(window);
+        beneath->show(window);
+    else
+        window.show();
 }
 
 // Qt's Wayland platform can hang for good as it closes its connection: its reading thread may
@@ -222,10 +223,10 @@ int runApplication(int argc, char **argv)
     }
     keepFromStartingSessionBus();
     StartUpEnvironment startUp;
-    // Xwayland names its monitors itself, not as the desktop does: a monitor asked for by name
-    // is looked for on Wayland, where the names are the desktop's.
-    if (commandLine.monitor.isEmpty()
-        && coversBetterThroughXwayland(toolkitCount, toolkitWords.data()))
+    // Xwayland names its monitors itself, not as the desktop does: through it a monitor asked
+    // for by name is the one where the desktop's monitor of that name lies.
+    QList<NamedMonitor> desktopNames;
+    if (coversBetterThroughXwayland(toolkitCount, toolkitWords.data(), &desktopNames))
         startUp.useXwayland();
     QApplication app(toolkitCount, toolkitWords.data());
     startUp.restore();
@@ -235,12 +236,22 @@ int runApplication(int argc, char **argv)
     // The monitor is known only once the toolkit has asked the window system, and a wrong
     // name must end the program before any window shows.
     QString problem;
-    QScreen *monitor = chosenScreen(commandLine.monitor, commandLine.windowGeometry, &problem);
+    QScreen *monitor
+        = chosenScreen(commandLine.monitor, commandLine.windowGeometry, desktopNames, &problem);
     if (!monitor && !commandLine.monitor.isEmpty()) {
         std::fprintf(stderr, "tirvane: %s\n", qPrintable(problem));
         if (onWayland())
             endWithoutToolkitTeardown(usageError);
         return usageError;
+    }
+    // A maximised Wayland window goes where the compositor puts it, whatever monitor the
+    // program names: rather than cover another monitor than the one asked for, it says why.
+    if (!commandLine.monitor.isEmpty() && onWayland() && coveringState() == Qt::WindowMaximized
+        && QGuiApplication::screens().size() > 1) {
+        std::fputs("tirvane: on GNOME on Wayland the desktop picks the monitor a window shows "
+                   "on; --monitor needs Xwayland there, with every monitor at scale 1\n",
+                   stderr);
+        endWithoutToolkitTeardown(1);
     }
     int status = 0;
     {

@@ -3,8 +3,6 @@
 
 #include "chosenscreen.h"
 
-#include "monitorchoice.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -17,7 +15,8 @@ constexpr QRect normalRect {220, 205, 696, 480};
 
 } // namespace
 
-QScreen *chosenScreen(const QString &name, const QString &geometry, QString *problem)
+QScreen *chosenScreen(const QString &name, const QString &geometry,
+                      const QList<NamedMonitor> &desktopNames, QString *problem)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
     QList<NamedMonitor> monitors;
@@ -26,6 +25,7 @@ QScreen *chosenScreen(const QString &name, const QString &geometry, QString *pro
         monitors.append({screen->name(), screen->geometry()});
         desktop |= screen->geometry();
     }
+    monitors = withDesktopNames(monitors, desktopNames);
     const qsizetype index
         = chosenMonitor(name, normalRectangle(normalRect, geometry, desktop), monitors);
     if (index >= 0)

@@ -97,6 +97,19 @@ qsizetype chosenMonitor(const QString &name, const QRect &normal,
     return monitorHolding(normal, rects);
 }
 
+QList<NamedMonitor> withDesktopNames(QList<NamedMonitor> monitors,
+                                     const QList<NamedMonitor> &desktop)
+{
+    for (NamedMonitor &monitor : monitors) {
+        const auto same = std::find_if(desktop.begin(), desktop.end(), [&](const NamedMonitor &d) {
+            return d.geometry.topLeft() == monitor.geometry.topLeft();
+        });
+        if (same != desktop.end())
+            monitor.name = same->name;
+    }
+    return monitors;
+}
+
 QString unknownMonitorMessage(const QString &name, const QList<NamedMonitor> &monitors)
 {
     QStringList names;

@@ -28,6 +28,13 @@ QRect normalRectangle(const QRect &normal, QStringView geometry, const QRect &de
 qsizetype chosenMonitor(const QString &name, const QRect &normal,
                         const QList<NamedMonitor> &monitors);
 
+// The monitors as the toolkit lists them, each renamed as the desktop names the monitor whose
+// top-left corner lies at the same place. Through Xwayland the toolkit sees Xwayland's own
+// names (XWAYLAND0), which are not the ones the user knows; one the desktop lists nowhere there
+// keeps its name.
+QList<NamedMonitor> withDesktopNames(QList<NamedMonitor> monitors,
+                                     const QList<NamedMonitor> &desktop);
+
 // The one line that tells the user no monitor has the name asked for, and which there are.
 QString unknownMonitorMessage(const QString &name, const QList<NamedMonitor> &monitors);
 

@@ -292,7 +292,7 @@ QString missingDisplay(int argc, char **argv)
     return problems.join(QLatin1String("; "));
 }
 
-bool coversBetterThroughXwayland(int argc, char **argv)
+bool coversBetterThroughXwayland(int argc, char **argv, QList<NamedMonitor> *desktopMonitors)
 {
 #ifdef TIRVANE_HAVE_WAYLAND
     // A platform the user asked for is used as it is.
@@ -308,11 +308,16 @@ bool coversBetterThroughXwayland(int argc, char **argv)
     if (waylandCover(compositor.globals()) != WaylandCover::SeeThroughMaximised)
         return false;
     const QList<int> scales = compositor.outputScales();
-    return !scales.isEmpty()
-        && std::all_of(scales.begin(), scales.end(), [](int scale) { return scale == 1; });
+    if (scales.isEmpty()
+        || !std::all_of(scales.begin(), scales.end(), [](int scale) { return scale == 1; }))
+        return false;
+    if (desktopMonitors)
+        *desktopMonitors = compositor.outputPlaces();
+    return true;
 #else
     Q_UNUSED(argc);
     Q_UNUSED(argv);
+    Q_UNUSED(desktopMonitors);
     return false;
 #endif
 }

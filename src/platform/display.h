@@ -3,6 +3,9 @@
 
 #pragma once
 
+#include "monitorchoice.h"
+
+#include <QList>
 #include <QString>
 
 namespace tirvane {
@@ -18,8 +21,11 @@ QString missingDisplay(int argc, char **argv);
 // there the window is maximised and the top bar stays over the screen; an X11 window is full
 // screen over the live desktop, top bar hidden, pixel for pixel. At other scales mutter 43
 // scales X11 windows itself or leaves their scale to a settings service, and the Wayland way
-// stays exact. Asked before the application object exists.
-bool coversBetterThroughXwayland(int argc, char **argv);
+// stays exact. Asked before the application object exists. Where it does, desktopMonitors
+// (if given) receives the desktop's own names of the monitors and where each lies, since
+// Xwayland names them its own way.
+bool coversBetterThroughXwayland(int argc, char **argv,
+                                 QList<NamedMonitor> *desktopMonitors = nullptr);
 
 // Whether the toolkit talks to a Wayland compositor.
 bool onWayland();

@@ -67,14 +67,24 @@ FullScreenBeneath::FullScreenBeneath(const QScreen &monitor)
         m_window = active.front();
 }
 
-void FullScreenBeneath::keepInFront(QWidget &window) const
+void FullScreenBeneath::show(QWidget &window) const
 {
     xcb_connection_t *connection = m_window ? toolkitConnection() : nullptr;
-    if (!connection)
+    if (!connection) {
+        window.show();
         return;
+    }
+    // The window manager reads the mark once, as it takes the window on, and KWin leaves the
+    // full-screen window below its panel if its mark comes later, once the program's window
+    // is active. The toolkit clears the mark as it maps a window of this kind, so it can only
+    // come after the map: the window manager must not read the new window until it is there.
+    // Holding the server for those few requests keeps it waiting.
+    xcb_grab_server(connection);
+    window.show();
     const xcb_window_t shown = xcb_window_t(window.winId());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, shown, XCB_ATOM_WM_TRANSIENT_FOR,
                         XCB_ATOM_WINDOW, 32, 1, &m_window);
+    xcb_ungrab_server(connection);
     xcb_flush(connection);
 }
 
@@ -82,7 +92,7 @@ void FullScreenBeneath::keepInFront(QWidget &window) const
 
 FullScreenBeneath::FullScreenBeneath(const QScreen &) { }
 
-void FullScreenBeneath::keepInFront(QWidget &) const { }
+void FullScreenBeneath::show(QWidget &window) const { window.show(); }
 
 #endif
 

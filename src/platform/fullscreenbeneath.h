@@ -23,9 +23,9 @@ public:
     // Read before the program's window shows on monitor and takes the keyboard.
     explicit FullScreenBeneath(const QScreen &monitor);
 
-    // Marks the shown window as belonging to the full-screen one, if there is one. The toolkit
-    // clears the mark as it shows a window of its kind, so this comes after it has.
-    void keepInFront(QWidget &window) const;
+    // Shows the window, marked as belonging to the full-screen one if there is one, with the
+    // mark in place before the window manager takes the window on.
+    void show(QWidget &window) const;
 
 private:
     std::uint32_t m_window = 0;

@@ -8,9 +8,14 @@
 
 #include <QScreen>
 
+#ifdef TIRVANE_HAVE_XDG_OUTPUT
+#include "xdg-output-client-protocol.h"
+#endif
+
 #include <cstring>
 #include <memory>
 #include <poll.h>
+#include <vector>
 #include <wayland-client.h>
 
 namespace tirvane {
@@ -44,6 +49,25 @@ const wl_output_listener outputListener {outputGeometry, outputMode, outputDone,
                                          outputScale,    outputName, outputDescription};
 
 void globalRemoved(void *, wl_registry *, uint32_t) { }
+
+#ifdef TIRVANE_HAVE_XDG_OUTPUT
+void xdgOutputPosition(void *data, zxdg_output_v1 *, int32_t x, int32_t y)
+{
+    static_cast<WaylandScreenReader::Output *>(data)->position = QPoint(x, y);
+}
+void xdgOutputSize(void *, zxdg_output_v1 *, int32_t, int32_t) { }
+void xdgOutputDone(void *, zxdg_output_v1 *) { }
+void xdgOutputName(void *data, zxdg_output_v1 *, const char *name)
+{
+    auto *output = static_cast<WaylandScreenReader::Output *>(data);
+    if (output->name.isEmpty())
+        output->name = QString::fromUtf8(name);
+}
+void xdgOutputDescription(void *, zxdg_output_v1 *, const char *) { }
+
+const zxdg_output_v1_listener xdgOutputListener {xdgOutputPosition, xdgOutputSize, xdgOutputDone,
+                                                 xdgOutputName, xdgOutputDescription};
+#endif
 
 // One capture: the buffer the compositor asks for, then its answer.
 struct Capture {
@@ -146,6 +170,12 @@ void WaylandScreenReader::onGlobal(void *data, wl_registry *registry, uint32_t n
     } else if (std::strcmp(interface, zwlr_screencopy_manager_v1_interface.name) == 0) {
         self->m_screencopy = static_cast<zwlr_screencopy_manager_v1 *>(
             wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, 1));
+#ifdef TIRVANE_HAVE_XDG_OUTPUT
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0 && version >= 2) {
+        // Version 2 names the outputs.
+        self->m_xdgOutputs = static_cast<zxdg_output_manager_v1 *>(
+            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
+#endif
     } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
         // Version 4 names the output, as Qt names its screen.
         Output &output = self->m_outputs.emplace_back();
@@ -165,7 +195,22 @@ WaylandScreenReader::WaylandScreenReader()
     wl_registry_add_listener(m_registry, &registryListener, this);
     // The first round trip lists the globals, the second brings the outputs' names.
     wl_display_roundtrip(m_display);
+#ifdef TIRVANE_HAVE_XDG_OUTPUT
+    // Where wl_output is too old to name an output, xdg-output does, and gives its place in
+    // the desktop's logical pixels; read once, with the outputs' own events.
+    std::vector<zxdg_output_v1 *> described;
+    if (m_xdgOutputs) {
+        for (Output &output : m_outputs) {
+            described.push_back(zxdg_output_manager_v1_get_xdg_output(m_xdgOutputs, output.output));
+            zxdg_output_v1_add_listener(described.back(), &xdgOutputListener, &output);
+        }
+    }
+#endif
     wl_display_roundtrip(m_display);
+#ifdef TIRVANE_HAVE_XDG_OUTPUT
+    for (zxdg_output_v1 *output : described)
+        zxdg_output_v1_destroy(output);
+#endif
 }
 
 WaylandScreenReader::~WaylandScreenReader()
@@ -176,6 +221,10 @@ WaylandScreenReader::~WaylandScreenReader()
         wl_output_destroy(output.output);
     if (m_screencopy)
         zwlr_screencopy_manager_v1_destroy(m_screencopy);
+#ifdef TIRVANE_HAVE_XDG_OUTPUT
+    if (m_xdgOutputs)
+        zxdg_output_manager_v1_destroy(m_xdgOutputs);
+#endif
     if (m_shm)
         wl_shm_destroy(m_shm);
     wl_registry_destroy(m_registry);
@@ -188,6 +237,14 @@ QList<int> WaylandScreenReader::outputScales() const
     for (const Output &output : m_outputs)
         scales.append(output.scale);
     return scales;
+}
+
+QList<NamedMonitor> WaylandScreenReader::outputPlaces() const
+{
+    QList<NamedMonitor> places;
+    for (const Output &output : m_outputs)
+        places.append({output.name, QRect(output.position, QSize())});
+    return places;
 }
 
 bool WaylandScreenReader::canRead() const { return m_screencopy && m_shm && !m_outputs.empty(); }

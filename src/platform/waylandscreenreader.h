@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "monitorchoice.h"
+
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -18,6 +20,7 @@ struct wl_output;
 struct wl_registry;
 struct wl_shm;
 struct zwlr_screencopy_manager_v1;
+struct zxdg_output_manager_v1;
 
 namespace tirvane {
 
@@ -40,6 +43,9 @@ public:
     QImage read(const QScreen &screen);
     // The whole scale each output asks its clients to draw at, as the compositor tells it.
     QList<int> outputScales() const;
+    // Each output by the name the desktop gives it, with its top-left corner in the desktop's
+    // logical pixels (its size left empty).
+    QList<NamedMonitor> outputPlaces() const;
 
     struct Output {
         wl_output *output = nullptr;
@@ -58,6 +64,7 @@ private:
     wl_registry *m_registry = nullptr;
     wl_shm *m_shm = nullptr;
     zwlr_screencopy_manager_v1 *m_screencopy = nullptr;
+    zxdg_output_manager_v1 *m_xdgOutputs = nullptr;
     // Stays put as it grows: the protocol's listeners hold on to its elements.
     std::deque<Output> m_outputs;
     QStringList m_globals;

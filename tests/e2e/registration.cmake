@@ -61,8 +61,10 @@ set(tirvane_e2e_seconds
     e2e_kde_wayland 39 e2e_gnome_wayland 37 input_method 36 wayland 30 e2e_kde_x11 29 scaling 28
     e2e_wayland_long_run_sway 50 e2e_start_drag_gnome_x11 24 start_drag 16 e2e_touch_kde_wayland 8
     e2e_touch_gnome_wayland 45
-    kde 25 e2e_monitors_kde_wayland 24 gnome 23 kde_scaling 22 mint 21 e2e_footprint_bare 8
+    kde 25 e2e_monitors_kde_wayland 24 e2e_monitors_gnome_wayland 50 gnome 23 kde_scaling 22
+    mint 21 e2e_footprint_bare 8
     e2e_window_manager_xfwm4 16 monitors 16 drawing 15 e2e_presentation_gnome_wayland 13
     e2e_presentation_gnome_wayland_no_x11 13 window_manager 12 language 7 footprint 7
-    presentation 6 wayland_faults 6 wayland_output_removed 12 display_changes 5 command_line 5 copies 5 package 3
+    presentation 6 wayland_faults 6 wayland_output_removed 12 display_changes 5 command_line 5
+    copies 5 package 3
     no_display 1)

@@ -93,8 +93,17 @@ class TwoMonitors(TirvaneCase):
         return "mousemove {} {}".format(*self.session.pointer(x, y))
 
     def drag(self, points):
-        return [self.move(*points[0]), "mousedown 1", *[self.move(*p) for p in points[1:]],
-                "mouseup 1"]
+        """Drag through `points`, the moves once the press has drawn its square: openbox holds
+        the pointer for a press until it has run its own bindings, and the X server merges the
+        moves that come meanwhile, before any program sees them (docs/reliability.md)."""
+        s = self.session
+        s.xdo(self.move(*points[0]), "mousedown 1")
+        pressed = self.stamps(points[:1])
+        if s.wait_for(lambda shot: all(shot.pixel(x, y) == rgb
+                                       for (x, y), rgb in pressed.items())) is None:
+            self.fail(f"the press at {points[0]} drew no square "
+                      f"({s.save(s.shot(), self.id().split('.')[-1] + '-press')})")
+        s.xdo(*[self.move(*p) for p in points[1:]], "mouseup 1")
 
     def stamps(self, points):
         side = round(5 * self.session.second_scale)
@@ -115,7 +124,8 @@ class TwoMonitors(TirvaneCase):
         # squares past the edge are cut there.
         along = [(600 + 7 * k, 700) for k in range(40)]
         over_the_edge = [(20 - 3 * k, 650) for k in range(12)]
-        s.xdo(*self.drag(along), *self.drag(over_the_edge))
+        self.drag(along)
+        self.drag(over_the_edge)
         drawn = self.expect_changes(start, self.stamps(along + over_the_edge),
                                     "drag on the second monitor")
         s.save(drawn, f"{self.id().split('.')[-1]}-drawn")
@@ -238,11 +248,51 @@ class KdeWayland(TwoMonitors):
         cls.session = twomonitors.TwoOutputsKWin(cls.artifacts).start()
 
 
-class GnomeWayland(TwoMonitors):
+class GnomeWayland(UnknownName, TwoMonitors):
+    """The program goes through Xwayland, where it knows the monitors by Xwayland's names
+    (XWAYLAND0): it must still take and list the desktop's own."""
 
     @classmethod
     def setUpClass(cls):
         cls.session = twomonitors.TwoMonitorsGnome(cls.artifacts).start()
+
+    def setUp(self):
+        # A connection of its own to Xwayland hears of every X11 window mapped while the test
+        # runs, as the program's would be.
+        s = self.session
+        env = s.app_env
+        saved = os.environ.get("XAUTHORITY")
+        os.environ["XAUTHORITY"] = env["XAUTHORITY"]
+        try:
+            watcher = xdisplay.Display(env["DISPLAY"])
+        finally:
+            if saved is None:
+                del os.environ["XAUTHORITY"]
+            else:
+                os.environ["XAUTHORITY"] = saved
+        self.addCleanup(watcher.close)
+        watcher.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        watcher.sync()
+        self.watcher = watcher
+        super().setUp()
+
+    forget_mapped = X11.forget_mapped
+
+    def test_named_monitor_without_xwayland_says_why(self):
+        """Without Xwayland the window is a Wayland one, maximised where mutter puts it: the
+        program says it cannot choose the monitor, rather than cover another one."""
+        s = self.session
+        env = {k: v for k, v in s.app_env.items() if k not in ("DISPLAY", "XAUTHORITY")}
+        before = s.viewable_toplevels()
+        done = subprocess.run([self.binary, "--monitor", s.second[0]], env=env,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=WAIT)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr.decode().splitlines(),
+                         ["tirvane: on GNOME on Wayland the desktop picks the monitor a window "
+                          "shows on; --monitor needs Xwayland there, with every monitor at "
+                          "scale 1"])
+        self.assertEqual(done.stdout, b"", "nothing on standard output")
+        self.assertEqual(s.viewable_toplevels() - before, set(), "no window should be left")
 
 
 CLASSES = {"bare": X11, "openbox": X11, "sway": Sway, "kde-wayland": KdeWayland,

@@ -213,7 +213,11 @@ if GnomeWaylandSession is not None:
 
         first = ("Meta-0", (0, 0) + MONITOR)
         second = ("Meta-1", (MONITOR[0], 0) + MONITOR)
-        presentation_args = ["--vo=wlshm", "--screen-name=Meta-1", "--fs-screen-name=Meta-1"]
+        # Paused, as on KWin: the see-through window over it then lets every pixel of the
+        # squares and around them be compared, and the screen settles.
+        presentation_args = ["--vo=wlshm", "--screen-name=Meta-1", "--fs-screen-name=Meta-1",
+                             "--pause"]
+        presentation_moves = False
 
         def __init__(self, artifacts):
             super().__init__("gnome-wayland", artifacts, xwayland=True, monitors=2)

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void normalRectangle();
     void chosen_data();
     void chosen();
+    void desktopNames_data();
+    void desktopNames();
     void unknownName_data();
     void unknownName();
 };
@@ -98,6 +100,52 @@ void TestMonitorChoice::chosen()
     QFETCH(QList<NamedMonitor>, monitors);
     QFETCH(qsizetype, expected);
     QCOMPARE(chosenMonitor(name, rect, monitors), expected);
+}
+
+void TestMonitorChoice::desktopNames_data()
+{
+    QTest::addColumn<QList<NamedMonitor>>("toolkit");
+    QTest::addColumn<QList<NamedMonitor>>("desktop");
+    QTest::addColumn<QStringList>("expected");
+
+    // As Xwayland names the laptop and the projector, at the same places; the desktop's list
+    // gives each output's top-left corner only.
+    const QList<NamedMonitor> xwayland {{QStringLiteral("XWAYLAND0"), {0, 0, 1280, 800}},
+                                        {QStringLiteral("XWAYLAND1"), {1280, 0, 1920, 1080}}};
+    const auto at = [](const char *name, int x, int y) {
+        return NamedMonitor {QString::fromUtf8(name), {x, y, 0, 0}};
+    };
+    const auto names = [](std::initializer_list<const char *> list) {
+        QStringList result;
+        for (const char *name : list)
+            result.append(QString::fromUtf8(name));
+        return result;
+    };
+    QTest::newRow("each renamed by its place")
+        << xwayland << QList<NamedMonitor> {at("Meta-0", 0, 0), at("Meta-1", 1280, 0)}
+        << names({"Meta-0", "Meta-1"});
+    QTest::newRow("the desktop lists them in another order")
+        << xwayland << QList<NamedMonitor> {at("Meta-1", 1280, 0), at("Meta-0", 0, 0)}
+        << names({"Meta-0", "Meta-1"});
+    QTest::newRow("a monitor the desktop has nowhere there keeps its name")
+        << xwayland << QList<NamedMonitor> {at("Meta-0", 0, 0), at("Meta-1", 1920, 0)}
+        << names({"Meta-0", "XWAYLAND1"});
+    QTest::newRow("no list from the desktop")
+        << xwayland << QList<NamedMonitor> {} << names({"XWAYLAND0", "XWAYLAND1"});
+}
+
+void TestMonitorChoice::desktopNames()
+{
+    QFETCH(QList<NamedMonitor>, toolkit);
+    QFETCH(QList<NamedMonitor>, desktop);
+    QFETCH(QStringList, expected);
+    const QList<NamedMonitor> renamed = withDesktopNames(toolkit, desktop);
+    QStringList names;
+    for (qsizetype i = 0; i < renamed.size(); ++i) {
+        QCOMPARE(renamed[i].geometry, toolkit[i].geometry);
+        names.append(renamed[i].name);
+    }
+    QCOMPARE(names, expected);
 }
 
 void TestMonitorChoice::unknownName_data()
