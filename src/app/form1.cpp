@@ -276,6 +276,12 @@ void TForm1::followScreen()
     m_view->pictureTaken(m_canvas.devicePixelRatio());
     m_cut = {};
     setGeometry(monitor->geometry());
+    // Qt takes a window whose rectangle is set as one that has left full screen, though the
+    // window system still shows it full screen, until the window system next tells it so.
+    // KWin does not, where the monitor the window moves to has the size of the one that went:
+    // the window would then take itself for one the compositor will not let cover the screen.
+    // The state is only the toolkit's record here; the platform window is full screen still.
+    setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
 void TForm1::ActColorExecute()

@@ -10,10 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
 
 #include <cstdio>
 
@@ -81,6 +83,8 @@ private Q_SLOTS:
     void dragLeavingTheMonitorIsCutAtItsEdge();
     void coversTheMonitorTheUserChose_data();
     void coversTheMonitorTheUserChose();
+    // Last: the monitors come back in another order.
+    void staysFullScreenOnAMonitorLeftWhenItsOwnGoes();
 
 private:
     QScreen *holding() const { return QGuiApplication::screens().at(m_layout.holding); }
@@ -205,6 +209,44 @@ void TestMonitors::coversTheMonitorTheUserChose()
     QCOMPARE(form.screen(), chosen);
     QCOMPARE(form.windowHandle()->geometry(), chosen->geometry());
     QCOMPARE(form.canvas().size(), chosen->geometry().size() * chosen->devicePixelRatio());
+}
+
+// The monitor the window covers goes, unplugged or turned off in the display settings: the
+// window covers a monitor that remains, and stays full screen there. Qt forgets that a window is
+// full screen when its rectangle is set; a window that then takes itself for one kept from
+// covering the screen would say so on the first press, wrongly.
+void TestMonitors::staysFullScreenOnAMonitorLeftWhenItsOwnGoes()
+{
+    // The offscreen platform's own calls for its screens, the same configuration the
+    // platform read at start.
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    using Configure = void (*)(const QJsonObject &, QPlatformNativeInterface *);
+    using Configuration = QJsonObject (*)(QPlatformNativeInterface *);
+    const auto configure = reinterpret_cast<Configure>(
+        native->nativeResourceForIntegration(QByteArrayLiteral("setConfiguration")));
+    const auto configuration = reinterpret_cast<Configuration>(
+        native->nativeResourceForIntegration(QByteArrayLiteral("configuration")));
+    QVERIFY(configure && configuration);
+    const TForm1 &form = m_fixture->form();
+    QVERIFY(form.windowState() & Qt::WindowFullScreen);
+
+    const QJsonObject before = configuration(native);
+    const QString gone = holding()->name();
+    QJsonArray left;
+    for (const QJsonValue screen : before[QLatin1String("screens")].toArray())
+        if (screen[QLatin1String("name")].toString() != gone)
+            left.append(screen);
+    QJsonObject after = before;
+    after[QLatin1String("screens")] = left;
+    configure(after, native);
+    const auto restore = qScopeGuard([&] { configure(before, native); });
+
+    QTRY_VERIFY(form.screen() && form.screen()->name() != gone);
+    const QScreen *remaining = form.screen();
+    QTRY_COMPARE(window()->geometry(), remaining->geometry());
+    QCOMPARE(form.geometry(), remaining->geometry());
+    QVERIFY2(form.windowState() & Qt::WindowFullScreen, "the window left full screen");
+    QCOMPARE(form.canvas().size(), remaining->geometry().size() * remaining->devicePixelRatio());
 }
 
 int main(int argc, char *argv[])
