@@ -23,14 +23,15 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-private-dev qt6-wa
 # accessibility bus a screen reader finds the window on. GNOME takes touch points from a
 # remote desktop session only through a screen cast, which needs PipeWire (pipewire-bin).
 # kscreen-doctor (libkf5screen-bin) turns KWin's outputs off, and changes their modes and
-# scales, as Plasma's display settings do.
+# scales, as Plasma's display settings do; it reaches KWin only through Qt 5's Wayland platform
+# (qtwayland5).
 tests=(xvfb xdotool x11-utils x11-xserver-utils xcompmgr openbox picom xfwm4 dbus-daemon
        imagemagick python3 python3-xlib strace gdb desktop-file-utils appstream
        binutils-mingw-w64-x86-64 clang-format sway swaybg grim dpkg-dev lintian reuse
        mandoc groff-base locales ibus ibus-mozc
        gnome-shell python3-gi gir1.2-gdkpixbuf-2.0 pipewire-bin
        kwin-wayland kwin-x11 kwin-style-breeze dbus-bin plasma-wayland-protocols
-       libkf5screen-bin cinnamon marco mate-panel mate-settings-daemon-common libglib2.0-bin
+       libkf5screen-bin qtwayland5 cinnamon marco mate-panel mate-settings-daemon-common libglib2.0-bin
        mpv dbus-x11 at-spi2-core)
 
 # The Wayland half runs on a headless sway (swaybg for its wallpaper, grim for its screen

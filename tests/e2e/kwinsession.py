@@ -15,7 +15,7 @@ import os
 import shutil
 import subprocess
 
-from screens import HEIGHT, WIDTH, Shot, poll
+from screens import HEIGHT, WIDTH, Shot, poll, WAIT
 from sessionbase import ViewSession, clean_environment
 from x11session import Desktop, MODES, Session, X, Xatom
 
@@ -273,6 +273,18 @@ class KWinWaylandSession(ViewSession):
     def views(self):
         return json.loads(self.run_script(WINDOWS_SCRIPT, "windows"))
 
+    def change_outputs(self, *settings):
+        """Change KWin's outputs as Plasma's display settings do, through KWin's output
+        management protocol: settings such as "output.Virtual-0.disable" or
+        "output.Virtual-0.scale.1.5" (kscreen-doctor's), applied at once. kscreen-doctor
+        reaches that protocol only through Qt's own Wayland connection."""
+        env = dict(self.helper_env, QT_QPA_PLATFORM="wayland")
+        done = subprocess.run(["kscreen-doctor", *settings], env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=60)
+        reply = done.stdout.decode(errors="replace")
+        if done.returncode != 0 or "setop exec returned" not in reply:
+            raise AssertionError(f"KWin did not take {settings}: {reply}")
+
     def close_window(self, pid):
         """Close the windows of `pid` as the desktop's close button does; how many there were."""
         return int(self.run_script(CLOSE_SCRIPT % pid, f"close-{pid}"))
@@ -287,6 +299,48 @@ class KWinWaylandSession(ViewSession):
         pixels = array.array("I")
         pixels.frombytes(self.shooter.stdout.read(width * height * 4))
         return Shot(width, height, pixels)
+
+
+class KWinOutputPair(KWinWaylandSession):
+    """KWin with two virtual outputs of one size side by side, the first of which is turned off
+    as Plasma's display settings do; the interface of nestedsway.NestedSway. shot() is the
+    output `watched`: the first until it is turned off, then the second."""
+
+    def __init__(self, artifacts=None, size=(WIDTH, HEIGHT)):
+        super().__init__("kde-wayland", artifacts, size=size, outputs=2)
+        self.first = ("Virtual-0", (0, 0) + size)
+        self.second = ("Virtual-1", (size[0], 0) + size)
+        self.watched = self.first[1]
+
+    def focus_output(self, name):
+        """Have a new window open on output `name`: KWin opens it where the pointer is."""
+        x, y, width, height = dict((self.first, self.second))[name]
+        self.xdo(f"mousemove {x + width // 2} {y + height // 2}")
+
+    def shot(self):
+        whole = super().shot()
+        x, y, width, height = self.watched
+        if (whole.width, whole.height) == (width, height):
+            return whole
+        pixels = array.array("I")
+        for row in range(y, y + height):
+            pixels += whole.pixels[row * whole.width + x:row * whole.width + x + width]
+        return Shot(width, height, pixels)
+
+    def remove_first(self):
+        """Turn the first output off; return the second output's rectangle once KWin has moved
+        it to the origin in its place, which a screenshot of the one output left shows. From
+        then on the screen is the second output's."""
+        self.change_outputs(f"output.{self.first[0]}.disable")
+        width, height = self.second[1][2:]
+
+        def one_output():
+            whole = KWinWaylandSession.shot(self)
+            return (whole.width, whole.height) == (width, height)
+        if not poll(one_output, WAIT, 0.05):
+            raise AssertionError(f"{self.first[0]} still shows {WAIT} s after it was turned off")
+        self.watched = (0, 0, width, height)
+        return self.watched
 
 
 class KWinX11Session(Session):

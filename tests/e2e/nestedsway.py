@@ -77,6 +77,10 @@ class NestedSway(WaylandSession):
     def shot(self, output=None):
         return WaylandSession.shot(self, output or self.watched)
 
+    def focus_output(self, name):
+        """Have a new window open on output `name`: sway opens it on the focused one."""
+        self.swaymsg("focus", "output", name)
+
     def remove_first(self):
         """Close the outer window that is the first output, which takes that output away; return
         the second output's rectangle once the first has gone. From then on the screen, its

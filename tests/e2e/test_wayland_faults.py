@@ -1,9 +1,10 @@
 # SPDX-FileCopyrightText: 2026 Ostrelka
 # SPDX-License-Identifier: MIT
 
-"""Natively on Wayland (headless sway), faults around the program: the compositor killed, the
-output changed, scaled or removed under the window, a very long drag. Each test breaks or
-changes its session, so each has its own."""
+"""Natively on Wayland (headless sway, and KWin's virtual outputs where they can be given the
+fault), faults around the program: the compositor killed, the output changed, scaled or removed
+under the window, a very long drag. Each test breaks or changes its session, so each has its
+own."""
 
 import os
 import sys
@@ -12,6 +13,7 @@ import time
 import checks
 import test_long_run
 from e2e_case import rows, TirvaneCase, main
+from kwinsession import KWinOutputPair, KWinWaylandSession
 from nestedsway import NestedSway
 from screens import HEIGHT, poll, RED, WAIT, WIDTH
 from test_long_run import grid_point, kept_kib, scheduled_by_thread, status_kib, woke_since
@@ -33,8 +35,12 @@ class OwnSession(TirvaneCase):
     def tearDownClass(cls):
         pass
 
-    def start_session(self, **options):
-        self.session = WaylandSession(self.mode, self.artifacts, **options).start()
+    def start_session(self, device=(WIDTH, HEIGHT)):
+        """A compositor with one output of `device` pixels at scale 1."""
+        if self.mode == "kde-wayland":
+            self.session = KWinWaylandSession(self.mode, self.artifacts, size=device).start()
+        else:
+            self.session = WaylandSession(self.mode, self.artifacts, device=device).start()
         self.addCleanup(self.session.stop)
         return self.session
 
@@ -102,12 +108,20 @@ class OutputRemoved(OwnSession):
     a RandR monitor goes, and goes on drawing all over the new output."""
 
     @rows({"onto a smaller output": ((WIDTH, HEIGHT), checks.SMALL),
-           "onto a larger output": (checks.SMALL, (WIDTH, HEIGHT))})
+           "onto a larger output": (checks.SMALL, (WIDTH, HEIGHT)),
+           "onto an output of the same size": ((WIDTH, HEIGHT), (WIDTH, HEIGHT))})
     def check_covered_output_removed(self, first, second):
-        s = self.session = NestedSway(self.artifacts, first, second).start()
+        if self.mode == "kde-wayland":
+            # A virtual output cannot be unplugged: it is turned off, as Plasma's display
+            # settings do.
+            if first != second:
+                self.skipTest("KWin's virtual outputs all have the size of the first")
+            s = self.session = KWinOutputPair(self.artifacts, first)
+        else:
+            s = self.session = NestedSway(self.artifacts, first, second)
+        s.start()
         self.addCleanup(s.stop)
-        # A new window opens on the output that has the focus.
-        s.swaymsg("focus", "output", s.first[0])
+        s.focus_output(s.first[0])
         self.start_program("tirvane-output-removed.log")
         self.wait_covers(s.first[1], "at start")
         start = self.stable()
@@ -148,33 +162,53 @@ class OutputRemoved(OwnSession):
 
 class ScaleChanges(OwnSession):
     """The output's scale changed while the program runs: sway 1.7 tells clients only the next
-    whole scale, so the window learns a fractional one from the picture of the screen."""
+    whole scale, so the window learns a fractional one from the picture of the screen; KWin
+    tells it through the fractional-scale protocol, and shows the desktop live beneath."""
 
     DEVICE = (1920, 1200)  # a whole number of logical pixels at 1, 1.5 and 2
+    # Each scale and the device pixel pressed there. KWin keeps the pointer on whole logical
+    # pixels, so there every press is a device pixel that one of them lands on.
+    PRESSES = {"sway": [(1.5, (301, 201)), (2, (603, 405)), (1, (905, 607))],
+               "kde-wayland": [(1.5, (300, 201)), (2, (604, 406)), (1, (905, 607))]}
+
+    def set_scale(self, scale):
+        s = self.session
+        if self.mode == "kde-wayland":
+            s.change_outputs(f"output.Virtual-0.scale.{scale}")
+        else:
+            s.swaymsg("output", OUTPUT, "scale", str(scale))
+        s.scale = scale
+
+    def pointer(self, press, scale):
+        """Where to send the pointer for device pixel `press` at `scale`: sway's virtual
+        pointer reports device pixels here, KWin's fake input logical ones."""
+        if self.mode != "kde-wayland":
+            return press
+        return round(press[0] / scale), round(press[1] / scale)
 
     def rescale(self, scale, press):
         """Set the output's scale; the screen must not change, and a press at device pixel
         `press` must draw a square of round(5 x scale) device pixels from there."""
         s = self.session
         before = self.stable()
-        s.swaymsg("output", OUTPUT, "scale", str(scale))
-        s.scale = scale
+        self.set_scale(scale)
         width, height = self.DEVICE
         self.wait_covers((0, 0, round(width / scale), round(height / scale)),
                          f"at scale {scale}")
         self.assert_screen(before, f"screen after the scale became {scale}")
-        s.xdo(f"mousemove {press[0]} {press[1]}", "mousedown 1", "mouseup 1")
-        self.expect_changes(before, self.squares((*press, round(5 * scale + 0.01))),
-                            f"square at scale {scale}")
+        s.xdo("mousemove {} {}".format(*self.pointer(press, scale)), "mousedown 1", "mouseup 1")
+        shot = self.expect_changes(before, self.squares((*press, round(5 * scale + 0.01))),
+                                   f"square at scale {scale}")
+        s.save(shot, f"scale-changes-{scale}")
 
     def test_output_scale_changed_while_running(self):
         s = self.start_session(device=self.DEVICE)
         self.start_program("tirvane-scale.log")
         self.wait_covers((0, 0) + self.DEVICE, "at start")
-        self.rescale(1.5, (301, 201))
-        self.rescale(2, (603, 405))
-        self.rescale(1, (905, 607))
+        for scale, press in self.PRESSES[self.mode]:
+            self.rescale(scale, press)
         s.save(s.shot(), "scale-changes-after")
+        self.assertEqual(self.app.log_text(), "", "the program should say nothing")
 
 
 class LongDrag(OwnSession):
@@ -254,4 +288,4 @@ class LongDrag(OwnSession):
 
 
 if __name__ == "__main__":
-    main(default_mode="sway", modes=["sway"])
+    main(default_mode="sway", modes=["sway", "kde-wayland"])

@@ -7,8 +7,12 @@
    desktop file lists with X-KDE-Wayland-Interfaces=org_kde_plasma_shell. Usage:
      kwinwallpaper WIDTH HEIGHT [SCALE]
    WIDTH and HEIGHT are logical; the picture has WIDTH*SCALE x HEIGHT*SCALE pixels and is shown
-   one to one on a scaled output through a viewport. Prints "ready" once KWin has shown it. */
+   one to one on a scaled output through a viewport. When the user changes the output's scale
+   the picture stays in the output's own pixels, its viewport following the output's new
+   logical size, as Plasma's desktop keeps its wallpaper sharp at every scale. Prints "ready"
+   once KWin has shown it. */
 #define _GNU_SOURCE
+#include "fractional-scale-client-protocol.h"
 #include "plasma-shell-client-protocol.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -29,6 +33,7 @@ static struct wl_shm *shm;
 static struct xdg_wm_base *wm_base;
 static struct org_kde_plasma_shell *plasma_shell;
 static struct wp_viewporter *viewporter;
+static struct wp_fractional_scale_manager_v1 *fractional_scale;
 static bool configured, shown;
 
 static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
@@ -46,6 +51,9 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
         plasma_shell = wl_registry_bind(registry, name, &org_kde_plasma_shell_interface, 1);
     else if (strcmp(interface, wp_viewporter_interface.name) == 0)
         viewporter = wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
+    else if (strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0)
+        fractional_scale
+            = wl_registry_bind(registry, name, &wp_fractional_scale_manager_v1_interface, 1);
 }
 
 static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
@@ -97,6 +105,30 @@ static void frame_done(void *data, struct wl_callback *callback, uint32_t time)
 
 static const struct wl_callback_listener frame_listener = {frame_done};
 
+/* The picture and where it is shown, for a change of the output's scale. */
+struct shown_picture {
+    struct wl_surface *surface;
+    struct wp_viewport *viewport;
+    int buffer_width, buffer_height;
+};
+
+/* KWin tells the output's scale, in 120ths, as the surface first shows and whenever the user
+   changes it: the same pixels then cover the output's new logical size. */
+static void preferred_scale(void *data, struct wp_fractional_scale_v1 *fractional,
+                            uint32_t scale120)
+{
+    (void)fractional;
+    struct shown_picture *picture = data;
+    if (scale120 == 0)
+        return;
+    wp_viewport_set_destination(picture->viewport,
+                                (int)lround(picture->buffer_width * 120.0 / scale120),
+                                (int)lround(picture->buffer_height * 120.0 / scale120));
+    wl_surface_commit(picture->surface);
+}
+
+static const struct wp_fractional_scale_v1_listener fractional_listener = {preferred_scale};
+
 /* Tiles of 32 logical pixels with diagonal stripes inside: any shift or scaling shows, and no
    channel reaches 0 or 255, so every pure colour on the screen was drawn by someone else. */
 static uint32_t pattern(int x, int y, double scale)
@@ -137,10 +169,10 @@ int main(int argc, char **argv)
     struct wl_display *display = connect_and_bind("kwinwallpaper", &registry_listener);
     if (!display)
         return 1;
-    if (!compositor || !shm || !wm_base || !plasma_shell || (scale != 1.0 && !viewporter)) {
+    if (!compositor || !shm || !wm_base || !plasma_shell || !viewporter || !fractional_scale) {
         fprintf(stderr,
-                "kwinwallpaper: the compositor lacks wl_shm, xdg-shell, Plasma's shell "
-                "or, when scaled, the viewporter\n");
+                "kwinwallpaper: the compositor lacks wl_shm, xdg-shell, Plasma's shell, "
+                "the viewporter or the fractional-scale protocol\n");
         return 1;
     }
     xdg_wm_base_add_listener(wm_base, &wm_base_listener, NULL);
@@ -154,10 +186,12 @@ int main(int argc, char **argv)
     struct org_kde_plasma_surface *role = org_kde_plasma_shell_get_surface(plasma_shell, surface);
     org_kde_plasma_surface_set_role(role, ORG_KDE_PLASMA_SURFACE_ROLE_DESKTOP);
     org_kde_plasma_surface_set_position(role, 0, 0);
-    if (scale != 1.0) {
-        struct wp_viewport *viewport = wp_viewporter_get_viewport(viewporter, surface);
-        wp_viewport_set_destination(viewport, width, height);
-    }
+    struct shown_picture picture = {surface, wp_viewporter_get_viewport(viewporter, surface),
+                                    buffer_width, buffer_height};
+    wp_viewport_set_destination(picture.viewport, width, height);
+    wp_fractional_scale_v1_add_listener(
+        wp_fractional_scale_manager_v1_get_fractional_scale(fractional_scale, surface),
+        &fractional_listener, &picture);
     wl_surface_commit(surface);
     while (!configured)
         if (wl_display_dispatch(display) < 0)
