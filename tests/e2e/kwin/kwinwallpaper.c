@@ -186,8 +186,8 @@ int main(int argc, char **argv)
     struct org_kde_plasma_surface *role = org_kde_plasma_shell_get_surface(plasma_shell, surface);
     org_kde_plasma_surface_set_role(role, ORG_KDE_PLASMA_SURFACE_ROLE_DESKTOP);
     org_kde_plasma_surface_set_position(role, 0, 0);
-    struct shown_picture picture = {surface, wp_viewporter_get_viewport(viewporter, surface),
-                                    buffer_width, buffer_height};
+    struct shown_picture picture
+        = {surface, wp_viewporter_get_viewport(viewporter, surface), buffer_width, buffer_height};
     wp_viewport_set_destination(picture.viewport, width, height);
     wp_fractional_scale_v1_add_listener(
         wp_fractional_scale_manager_v1_get_fractional_scale(fractional_scale, surface),
