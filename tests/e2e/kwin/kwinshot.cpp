@@ -127,7 +127,9 @@ private:
         return false;
     }
 
-    bool shot()
+    // One picture of the whole workspace: its size and its pixels, or the name of the error
+    // KWin answered with.
+    bool capture(QVariantMap &results, std::vector<char> &data, QString &error)
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -142,20 +144,37 @@ private:
         // KWin writes the picture from a thread of its own, before or after it answers; the
         // pipe is drained meanwhile, and ends once the call and its copy of the write end
         // are gone.
-        std::vector<char> data;
+        data.clear();
         std::thread reader([&data, fd = fds[0]] { data = readToEnd(fd); });
-        QVariantMap results;
+        results.clear();
         {
             QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
             call = QDBusMessage();
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
                 results = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
-            else
-                std::fprintf(stderr, "kwinshot: CaptureWorkspace failed: %s\n",
-                             qPrintable(reply.errorMessage()));
+            } else {
+                error = reply.errorName();
+                std::fprintf(stderr, "kwinshot: CaptureWorkspace failed: %s (%s)\n",
+                             qPrintable(reply.errorMessage()), qPrintable(error));
+            }
         }
         reader.join();
         ::close(fds[0]);
+        return !results.isEmpty();
+    }
+
+    // KWin cancels a screenshot when its outputs change while it takes it, as when one is
+    // turned off: the workspace is taken again, as it is then.
+    bool shot()
+    {
+        QVariantMap results;
+        std::vector<char> data;
+        for (int attempt = 0; attempt < 10 && results.isEmpty(); ++attempt) {
+            QString error;
+            if (!capture(results, data, error)
+                && error != QLatin1String("org.kde.KWin.ScreenShot2.Error.Cancelled"))
+                return false;
+        }
         if (results.isEmpty())
             return false;
         const auto width = results.value(QStringLiteral("width")).toUInt();
