@@ -60,7 +60,7 @@ set(tirvane_e2e_seconds
     e2e_nothing_written_bare 62 e2e_long_run_bare 56 wayland_scaling 43 menu 40
     e2e_kde_wayland 39 e2e_gnome_wayland 37 input_method 36 wayland 30 e2e_kde_x11 29 scaling 28
     e2e_wayland_long_run_sway 50 e2e_start_drag_gnome_x11 24 start_drag 16 e2e_touch_kde_wayland 8
-    e2e_touch_gnome_wayland 45
+    e2e_touch_gnome_wayland 45 e2e_wayland_faults_kde_wayland 30
     kde 25 e2e_monitors_kde_wayland 24 e2e_monitors_gnome_wayland 50 gnome 23 kde_scaling 22
     mint 21 e2e_footprint_bare 8
     e2e_window_manager_xfwm4 16 monitors 16 drawing 15 e2e_presentation_gnome_wayland 13
