@@ -280,7 +280,7 @@ void TForm1::followScreen()
     // window system still shows it full screen, until the window system next tells it so.
     // KWin does not, where the monitor the window moves to has the size of the one that went:
     // the window would then take itself for one the compositor will not let cover the screen.
-    // The state is only the toolkit's record here; the platform window is full screen still.
+    // Set again, the state tells a window system that keeps the window full screen nothing new.
     setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
