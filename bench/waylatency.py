@@ -106,6 +106,7 @@ def measure(session, program, bus, input_argv, motion_request, spots, drawn, gap
         if helper:
             helper.stdin.close()
             helper.wait(5)
+            helper.stdout.close()
         program.wait_gone(session, process)
     sent = [m[0] for m in messages(input_log) if m[1] and m[3] == motion_request][before:]
     paired = pair(sent, messages(program_log))

@@ -49,6 +49,10 @@ def stop_processes(procs, groups=(), close_first=()):
             proc.kill()
             proc.wait()
         guard.release(proc)
+        # The pipes a helper was driven through: nothing uses them once the helper has ended.
+        for stream in (proc.stdin, proc.stdout, proc.stderr):
+            if stream:
+                stream.close()
 
 
 class WatchedProcesses(list):
