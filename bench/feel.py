@@ -96,9 +96,7 @@ def latency(server, program, samples=300, gap=0.004, timeout=1.0):
         program.stop(process, home)
     if not times:
         return None
-    times.sort()
-    return {"p50": _quantile(times, 0.50), "p90": _quantile(times, 0.90),
-            "p99": _quantile(times, 0.99), "max": times[-1], "seen": len(times) / samples}
+    return dict(quantiles(times), seen=len(times) / samples)
 
 
 def _pixel(root, spot):
@@ -113,8 +111,13 @@ def _wait_change(root, spot, before, timeout):
     return False
 
 
-def _quantile(ordered, q):
-    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
+def quantiles(values):
+    """The 50th, 90th and 99th percentiles of values and their maximum; {} for none."""
+    ordered = sorted(values)
+    if not ordered:
+        return {}
+    pick = lambda q: ordered[min(len(ordered) - 1, int(q * len(ordered)))]  # noqa: E731
+    return {"p50": pick(0.5), "p90": pick(0.9), "p99": pick(0.99), "max": ordered[-1]}
 
 
 def median(values):

@@ -19,6 +19,8 @@ import re
 import subprocess
 import time
 
+from feel import quantiles
+
 # "[1234567.890] -> wl_surface@12.commit()" (libwayland 1.21); later versions add the queue.
 MESSAGE = re.compile(r"^\[\s*(\d+)\.(\d+)\]\s*(?:\{[^}]*\}\s*)?(->)?\s*([\w]+)@(\d+)\.(\w+)\(")
 # libwayland keeps the microseconds in 32 bits: they wrap every 4,295 s.
@@ -57,14 +59,6 @@ def pair(sent, program):
         results.append(None if motion is None or commit is None
                        else (later(at, motion), later(at, commit)))
     return results
-
-
-def quantiles(values):
-    ordered = sorted(values)
-    if not ordered:
-        return {}
-    pick = lambda q: ordered[min(len(ordered) - 1, int(q * len(ordered)))]  # noqa: E731
-    return {"p50": pick(0.5), "p90": pick(0.9), "p99": pick(0.99), "max": ordered[-1]}
 
 
 def measure(session, program, bus, input_argv, motion_request, spots, drawn, gap=0.004):
@@ -106,6 +100,7 @@ def measure(session, program, bus, input_argv, motion_request, spots, drawn, gap
         if helper:
             helper.stdin.close()
             helper.wait(5)
+            helper.stdout.close()
         program.wait_gone(session, process)
     sent = [m[0] for m in messages(input_log) if m[1] and m[3] == motion_request][before:]
     paired = pair(sent, messages(program_log))

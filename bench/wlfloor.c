@@ -23,10 +23,9 @@
 #include "wlhelpers.h"
 
 #include "xdg-shell-client-protocol.h"
+#include "xdgclient.h"
 
-static struct wl_compositor *compositor;
-static struct wl_shm *shm;
-static struct xdg_wm_base *wm_base;
+static struct xdg_globals xdg;
 static struct wl_seat *seat;
 static struct wl_surface *surface;
 static struct wl_buffer *buffer;
@@ -41,25 +40,12 @@ static void on_global(void *data, struct wl_registry *registry, uint32_t name,
 {
     (void)data;
     (void)version;
-    if (strcmp(interface, wl_compositor_interface.name) == 0)
-        compositor = wl_registry_bind(registry, name, &wl_compositor_interface, 4);
-    else if (strcmp(interface, wl_shm_interface.name) == 0)
-        shm = wl_registry_bind(registry, name, &wl_shm_interface, 1);
-    else if (strcmp(interface, xdg_wm_base_interface.name) == 0)
-        wm_base = wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
-    else if (strcmp(interface, wl_seat_interface.name) == 0)
+    if (!bind_xdg_global(&xdg, registry, name, interface)
+        && strcmp(interface, wl_seat_interface.name) == 0)
         seat = wl_registry_bind(registry, name, &wl_seat_interface, 1);
 }
 
 static const struct wl_registry_listener registry_listener = {on_global, ignore_global_remove};
-
-static void on_ping(void *data, struct xdg_wm_base *base, uint32_t serial)
-{
-    (void)data;
-    xdg_wm_base_pong(base, serial);
-}
-
-static const struct xdg_wm_base_listener wm_base_listener = {on_ping};
 
 // A buffer of the size the compositor asked for last, in place of the one before.
 static void make_buffer(void)
@@ -73,7 +59,7 @@ static void make_buffer(void)
     width = wanted_width;
     height = wanted_height;
     void *memory = NULL;
-    buffer = shm_buffer(shm, "wlfloor", width, height, width * 4, format, &memory);
+    buffer = shm_buffer(xdg.shm, "wlfloor", width, height, width * 4, format, &memory);
     pixels = memory;
     mapped = (size_t)width * (size_t)height * 4;
 }
@@ -200,16 +186,16 @@ int main(int argc, char **argv)
     struct wl_display *display = connect_and_bind("wlfloor", &registry_listener);
     if (!display)
         return 1;
-    if (!compositor || !shm || !wm_base || !seat) {
+    if (!xdg.compositor || !xdg.shm || !xdg.wm_base || !seat) {
         fprintf(stderr, "wlfloor: the compositor lacks a global this needs\n");
         return 1;
     }
-    xdg_wm_base_add_listener(wm_base, &wm_base_listener, NULL);
+    answer_pings(xdg.wm_base);
     wl_pointer_add_listener(wl_seat_get_pointer(seat), &pointer_listener, NULL);
-    surface = wl_compositor_create_surface(compositor);
-    struct xdg_surface *xdg = xdg_wm_base_get_xdg_surface(wm_base, surface);
-    xdg_surface_add_listener(xdg, &surface_listener, NULL);
-    struct xdg_toplevel *toplevel = xdg_surface_get_toplevel(xdg);
+    surface = wl_compositor_create_surface(xdg.compositor);
+    struct xdg_surface *window = xdg_wm_base_get_xdg_surface(xdg.wm_base, surface);
+    xdg_surface_add_listener(window, &surface_listener, NULL);
+    struct xdg_toplevel *toplevel = xdg_surface_get_toplevel(window);
     xdg_toplevel_add_listener(toplevel, &toplevel_listener, NULL);
     xdg_toplevel_set_app_id(toplevel, "wlfloor");
     xdg_toplevel_set_fullscreen(toplevel, NULL);

@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QLocale>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QSettings>
 
@@ -204,6 +205,12 @@ void prepareApplication()
     QApplication::setApplicationVersion(QStringLiteral(TIRVANE_VERSION));
     QApplication::setOrganizationName(QStringLiteral("Ostrelka"));
     QApplication::setDesktopFileName(QStringLiteral(TIRVANE_APP_ID));
+    // The toolkit's pixmap cache, which the window icon and the style's painting of the menu
+    // fill, trims itself on a timer: 30 s after its first entry, then every 10 s until it is
+    // empty, so a program that sits idle after using its menu still wakes up for it. The menu
+    // and its pieces are small and drawn only while the user looks at them: drawn afresh each
+    // time, nothing enters the cache and its timer never starts.
+    QPixmapCache::setCacheLimit(0);
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
     keepNoSettings();
 }

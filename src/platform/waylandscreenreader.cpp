@@ -123,18 +123,25 @@ QImage::Format imageFormat(uint32_t shmFormat)
     }
 }
 
-// The compositor's buffer over the shared pixels it copies the output into.
+// The compositor's buffer over the shared pixels it copies the output into; null where
+// libwayland could not make it (it returns null only when memory runs out).
 class ScreenBuffer {
 public:
     ScreenBuffer(wl_shm *shm, const SharedPixels &pixels, const Capture &capture)
     {
         wl_shm_pool *pool = wl_shm_create_pool(shm, pixels.fd(), int32_t(pixels.bytes()));
+        if (!pool)
+            return;
         m_buffer
             = wl_shm_pool_create_buffer(pool, 0, int32_t(capture.width), int32_t(capture.height),
                                         int32_t(capture.stride), capture.format);
         wl_shm_pool_destroy(pool);
     }
-    ~ScreenBuffer() { wl_buffer_destroy(m_buffer); }
+    ~ScreenBuffer()
+    {
+        if (m_buffer)
+            wl_buffer_destroy(m_buffer);
+    }
     ScreenBuffer(const ScreenBuffer &) = delete;
     ScreenBuffer &operator=(const ScreenBuffer &) = delete;
 
@@ -293,11 +300,15 @@ QImage WaylandScreenReader::read(const QScreen &screen)
         && imageFormat(capture.format) != QImage::Format_Invalid) {
         const std::shared_ptr<SharedPixels> pixels
             = SharedPixels::create(std::size_t(capture.stride) * capture.height, "tirvane-screen");
+        // Without a buffer to copy into there is no picture: the program goes on without
+        // one, as when the compositor refuses.
         if (pixels) {
             const ScreenBuffer shared(m_shm, *pixels, capture);
-            zwlr_screencopy_frame_v1_copy(frame, shared.buffer());
-            if (dispatchUntil(capture.finished) && capture.ready)
-                picture = pictureIn(pixels, capture);
+            if (shared.buffer()) {
+                zwlr_screencopy_frame_v1_copy(frame, shared.buffer());
+                if (dispatchUntil(capture.finished) && capture.ready)
+                    picture = pictureIn(pixels, capture);
+            }
         }
     }
     zwlr_screencopy_frame_v1_destroy(frame);

@@ -8,6 +8,7 @@ import signal
 import subprocess
 import sys
 
+import guard
 from screens import WAIT, poll
 
 
@@ -23,6 +24,7 @@ class App:
         self.proc = subprocess.Popen([*wrapper, binary, *args], env=env or session.app_env,
                                      stdout=self._log, stderr=subprocess.STDOUT,
                                      cwd=session.app_home)
+        guard.watch(self.proc)
         # setpriv turns into the program itself; other wrappers start it as their child.
         self.wrapped = bool(wrapper) and os.path.basename(wrapper[0]) != "setpriv"
         self.window = None
@@ -116,6 +118,7 @@ class App:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        guard.release(self.proc)
         self._log.close()
 
     def log_text(self):

@@ -10,7 +10,7 @@ import subprocess
 from gi.repository import GLib, Gio
 
 from screens import HEIGHT, WIDTH, poll
-from sessionbase import stop_processes
+from sessionbase import stop_processes, WatchedProcesses
 from waylandsession import busy_picture
 
 # gnome-shell warns about a privileged user when run as root; any other account will do.
@@ -59,7 +59,7 @@ class GnomeShell:
     def __init__(self, scratch):
         self.scratch = scratch
         self.user = pwd.getpwnam(SHELL_USER)
-        self.procs = []
+        self.procs = WatchedProcesses()
         self.wallpaper = busy_picture()
 
     def _owned(self, name, mode=0o755):
@@ -179,7 +179,7 @@ class GnomeShell:
 
     def stop(self):
         stop_processes(self.procs)
-        self.procs = []
+        self.procs = WatchedProcesses()
 
 
 class RemoteDesktopInput:

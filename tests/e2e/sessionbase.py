@@ -5,11 +5,11 @@ and, for compositors that list windows as views, the window and input calls buil
 
 import contextlib
 import os
-import shutil
 import signal
 import subprocess
 import tempfile
 
+import guard
 from screens import ScreenWatcher, poll
 
 
@@ -48,6 +48,20 @@ def stop_processes(procs, groups=(), close_first=()):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+        guard.release(proc)
+        # The pipes a helper was driven through: nothing uses them once the helper has ended.
+        for stream in (proc.stdin, proc.stdout, proc.stderr):
+            if stream:
+                stream.close()
+
+
+class WatchedProcesses(list):
+    """Processes a session has started, each told to the guard as it is added, which stops
+    those still running should the test process be killed."""
+
+    def append(self, proc):
+        guard.watch(proc)
+        super().append(proc)
 
 
 class PrivateSession(ScreenWatcher):
@@ -65,7 +79,8 @@ class PrivateSession(ScreenWatcher):
             os.chmod(self.scratch, 0o755)
         self.artifacts = artifacts or os.path.join(self.scratch, "shots")
         os.makedirs(self.artifacts, exist_ok=True)
-        self.procs = []
+        guard.watch_folder(self.scratch, self.artifacts)
+        self.procs = WatchedProcesses()
         self.groups = set()
         self.background = None
 
@@ -123,17 +138,13 @@ class PrivateSession(ScreenWatcher):
 
     def stop_processes(self):
         stop_processes(self.procs, self.groups, self._closed_first())
-        self.procs = []
+        self.procs = WatchedProcesses()
         self.groups = set()
 
     def remove_scratch(self):
-        """Remove the scratch folder unless TIRVANE_E2E_KEEP is set or screenshots were saved
-        in it, which a failed test names in its message."""
-        if not os.environ.get("TIRVANE_E2E_KEEP"):
-            keep_shots = os.path.isdir(self.artifacts) and os.listdir(self.artifacts) \
-                and self.artifacts.startswith(self.scratch)
-            if not keep_shots:
-                shutil.rmtree(self.scratch, ignore_errors=True)
+        """Remove the scratch folder, as guard.remove_scratch says."""
+        guard.remove_scratch(self.scratch, self.artifacts)
+        guard.release_folder(self.scratch)
 
     def stop(self):
         self.stop_processes()

@@ -129,7 +129,10 @@ class InputMethodSession:
                 return text if done >= len(typed) else None
             seen = poll(lines, WAIT, 0.05)
             s.save(s.shot(), f"input-method-probe-{shot_name}")
-            return seen or open(out, encoding="utf-8").read().splitlines()
+            if seen:
+                return seen
+            with open(out, encoding="utf-8") as f:
+                return f.read().splitlines()
         finally:
             proc.terminate()
             proc.wait(WAIT)

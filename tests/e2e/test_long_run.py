@@ -70,10 +70,13 @@ def scheduled_by_thread(pid):
 
 
 def woke_since(pid, before):
-    """The threads that have run since scheduled_by_thread(pid) gave `before`, and how often."""
-    return {thread: count - before.get(thread, 0)
-            for thread, count in scheduled_by_thread(pid).items()
+    """The threads that have run since scheduled_by_thread(pid) gave `before`, and how often;
+    a thread that has ended since ran to end, and counts as "ended"."""
+    now = scheduled_by_thread(pid)
+    woke = {thread: count - before.get(thread, 0) for thread, count in now.items()
             if count != before.get(thread, 0)}
+    woke.update((thread, "ended") for thread in before if thread not in now)
+    return woke
 
 
 def settled(pid, quiet=0.5, timeout=10):
@@ -88,6 +91,22 @@ def settled(pid, quiet=0.5, timeout=10):
         elif time.monotonic() - since >= quiet:
             return True
     return False
+
+
+def check_idle(case, pid):
+    """Check that no thread of the program runs for IDLE_SECONDS once it has fallen still.
+
+    Idle begins once the answers to the last drawing (on Wayland the frame drawn and the
+    buffer let go; on X11 the last requests flushed) have come, within a frame or two of it:
+    from then on nothing may wake the program, and any thread that runs is named.
+    """
+    case.assertTrue(settled(pid), "the program never fell still after the drag")
+    before, cpu = scheduled_by_thread(pid), cpu_seconds(pid)
+    time.sleep(IDLE_SECONDS)
+    woke, cpu = woke_since(pid, before), cpu_seconds(pid) - cpu
+    print(f"  idle {IDLE_SECONDS} s: threads run {woke or 'none'}, {cpu * 1000:.0f} ms CPU",
+          file=sys.stderr)
+    case.assertEqual(woke, {}, "an idle program should not wake up")
 
 
 def cpu_seconds(pid):
@@ -174,12 +193,7 @@ class LongRun(TirvaneCase):
             self.assertLess(second - rss_before, MEMORY_LIMIT_KIB,
                             f"two drags of {reports} reports kept {second - rss_before} KiB")
 
-        scheduled, cpu = times_scheduled(pid), cpu_seconds(pid)
-        time.sleep(IDLE_SECONDS)
-        scheduled, cpu = times_scheduled(pid) - scheduled, cpu_seconds(pid) - cpu
-        print(f"  idle {IDLE_SECONDS} s: scheduled {scheduled} times, {cpu * 1000:.0f} ms CPU",
-              file=sys.stderr)
-        self.assertLessEqual(scheduled, 2, "an idle program should not wake up")
+        check_idle(self, pid)
 
 
 if __name__ == "__main__":

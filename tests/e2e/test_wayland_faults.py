@@ -16,7 +16,7 @@ from e2e_case import rows, TirvaneCase, main
 from kwinsession import KWinOutputPair, KWinWaylandSession
 from nestedsway import NestedSway
 from screens import HEIGHT, poll, RED, WAIT, WIDTH
-from test_long_run import grid_point, kept_kib, scheduled_by_thread, status_kib, woke_since
+from test_long_run import grid_point, kept_kib, status_kib
 from waylandsession import OUTPUT, WaylandSession
 from x11session import App
 
@@ -275,16 +275,7 @@ class LongDrag(OwnSession):
                              f"the drag brought {shared_after - shared_before} KiB of shared "
                              f"memory in; the picture of the screen has {picture_kib} KiB")
 
-        # Idle begins once the compositor's answers to the drag's last frame (the frame drawn,
-        # the buffer let go) have come, within a frame or two of it; from then on nothing may
-        # wake the program.
-        self.assertTrue(test_long_run.settled(pid), "the program never fell still after the drag")
-        before = scheduled_by_thread(pid)
-        time.sleep(test_long_run.IDLE_SECONDS)
-        woke = woke_since(pid, before)
-        print(f"  idle {test_long_run.IDLE_SECONDS} s: threads run {woke or 'none'}",
-              file=sys.stderr)
-        self.assertEqual(woke, {}, "an idle program should not wake up")
+        test_long_run.check_idle(self, pid)
 
 
 if __name__ == "__main__":

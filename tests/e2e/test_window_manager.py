@@ -20,7 +20,8 @@ ICON_XPM = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", 
 
 def xpm_argb(path):
     """The drawn icon as rows of 0xAARRGGBB words, read straight from its XPM source."""
-    strings = re.findall(r'"([^"]*)"', open(path).read())
+    with open(path) as f:
+        strings = re.findall(r'"([^"]*)"', f.read())
     width, height, colours, per_pixel = map(int, strings[0].split()[:4])
     table = {}
     for entry in strings[1:1 + colours]:

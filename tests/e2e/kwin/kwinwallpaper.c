@@ -27,10 +27,9 @@
 #include <wayland-client.h>
 
 #include "wlhelpers.h"
+#include "xdgclient.h"
 
-static struct wl_compositor *compositor;
-static struct wl_shm *shm;
-static struct xdg_wm_base *wm_base;
+static struct xdg_globals xdg;
 static struct org_kde_plasma_shell *plasma_shell;
 static struct wp_viewporter *viewporter;
 static struct wp_fractional_scale_manager_v1 *fractional_scale;
@@ -41,13 +40,9 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
 {
     (void)data;
     (void)version;
-    if (strcmp(interface, wl_compositor_interface.name) == 0)
-        compositor = wl_registry_bind(registry, name, &wl_compositor_interface, 4);
-    else if (strcmp(interface, wl_shm_interface.name) == 0)
-        shm = wl_registry_bind(registry, name, &wl_shm_interface, 1);
-    else if (strcmp(interface, xdg_wm_base_interface.name) == 0)
-        wm_base = wl_registry_bind(registry, name, &xdg_wm_base_interface, 1);
-    else if (strcmp(interface, org_kde_plasma_shell_interface.name) == 0)
+    if (bind_xdg_global(&xdg, registry, name, interface))
+        return;
+    if (strcmp(interface, org_kde_plasma_shell_interface.name) == 0)
         plasma_shell = wl_registry_bind(registry, name, &org_kde_plasma_shell_interface, 1);
     else if (strcmp(interface, wp_viewporter_interface.name) == 0)
         viewporter = wl_registry_bind(registry, name, &wp_viewporter_interface, 1);
@@ -57,14 +52,6 @@ static void global(void *data, struct wl_registry *registry, uint32_t name, cons
 }
 
 static const struct wl_registry_listener registry_listener = {global, ignore_global_remove};
-
-static void ping(void *data, struct xdg_wm_base *base, uint32_t serial)
-{
-    (void)data;
-    xdg_wm_base_pong(base, serial);
-}
-
-static const struct xdg_wm_base_listener wm_base_listener = {ping};
 
 static void surface_configure(void *data, struct xdg_surface *surface, uint32_t serial)
 {
@@ -144,8 +131,8 @@ static uint32_t pattern(int x, int y, double scale)
 static struct wl_buffer *make_buffer(int width, int height, double scale)
 {
     void *memory = NULL;
-    struct wl_buffer *buffer
-        = shm_buffer(shm, "wallpaper", width, height, width * 4, WL_SHM_FORMAT_XRGB8888, &memory);
+    struct wl_buffer *buffer = shm_buffer(xdg.shm, "wallpaper", width, height, width * 4,
+                                          WL_SHM_FORMAT_XRGB8888, &memory);
     if (!buffer)
         return NULL;
     uint32_t *pixels = memory;
@@ -169,16 +156,17 @@ int main(int argc, char **argv)
     struct wl_display *display = connect_and_bind("kwinwallpaper", &registry_listener);
     if (!display)
         return 1;
-    if (!compositor || !shm || !wm_base || !plasma_shell || !viewporter || !fractional_scale) {
+    if (!xdg.compositor || !xdg.shm || !xdg.wm_base || !plasma_shell || !viewporter
+        || !fractional_scale) {
         fprintf(stderr,
                 "kwinwallpaper: the compositor lacks wl_shm, xdg-shell, Plasma's shell, "
                 "the viewporter or the fractional-scale protocol\n");
         return 1;
     }
-    xdg_wm_base_add_listener(wm_base, &wm_base_listener, NULL);
+    answer_pings(xdg.wm_base);
 
-    struct wl_surface *surface = wl_compositor_create_surface(compositor);
-    struct xdg_surface *xdg_surface = xdg_wm_base_get_xdg_surface(wm_base, surface);
+    struct wl_surface *surface = wl_compositor_create_surface(xdg.compositor);
+    struct xdg_surface *xdg_surface = xdg_wm_base_get_xdg_surface(xdg.wm_base, surface);
     xdg_surface_add_listener(xdg_surface, &surface_listener, NULL);
     struct xdg_toplevel *toplevel = xdg_surface_get_toplevel(xdg_surface);
     xdg_toplevel_add_listener(toplevel, &toplevel_listener, NULL);
