@@ -29,7 +29,7 @@ def stop_processes(procs, groups=(), close_first=()):
 
     Helpers in `close_first` read commands on their standard input and end when it ends: they
     get that end before any signal, to finish by themselves. Whatever still runs 5 s after its
-    signal is killed.
+    signal is killed, and so is whatever is left of the groups once the processes have ended.
     """
     for proc in close_first:
         if proc and proc.poll() is None:
@@ -53,6 +53,14 @@ def stop_processes(procs, groups=(), close_first=()):
         for stream in (proc.stdin, proc.stdout, proc.stderr):
             if stream:
                 stream.close()
+    # kwin_x11 often crashes as its X server goes away, and its crash handler starts a new
+    # kwin_x11 in the same group before the old one ends. That one would become the window
+    # manager of the next X server to take the display number: another test's.
+    for proc in groups:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 class WatchedProcesses(list):

@@ -162,20 +162,22 @@ class KeyboardInput:
                 not self.is_override_redirect(window) else None
         return poll(holder, timeout, 0.02)
 
-    def wait_window_manager_active(self, window, timeout=WAIT):
-        """Wait until the window manager names `window` its active window while the X input
-        focus is in it, both at once; return whether they are. The window manager's own key
-        bindings, Alt+F4 among them, act on the window it names, which it may learn of after
-        the X input focus has moved, and it may still be moving the focus after naming one."""
+    def window_manager_active(self, window):
+        """Whether the window manager names `window` its active window while the X input
+        focus is in it, both at once. The window manager's own key bindings, Alt+F4 among
+        them, act on the window it names, which it may learn of after the X input focus has
+        moved, and it may still be moving the focus after naming one."""
         atom = self.display.intern_atom("_NET_ACTIVE_WINDOW")
-        root = self.display.screen().root
+        prop = self.display.screen().root.get_full_property(atom, Xatom.WINDOW)
+        if not prop or len(prop.value) == 0 or prop.value[0] != window.id:
+            return False
         target = self.toplevel_of(window)
+        return bool(target) and self.keyboard_toplevel() == target
 
-        def active():
-            prop = root.get_full_property(atom, Xatom.WINDOW)
-            return bool(prop) and len(prop.value) > 0 and prop.value[0] == window.id \
-                and self.keyboard_toplevel() == target
-        return bool(target) and bool(poll(active, timeout, 0.02))
+    def wait_window_manager_active(self, window, timeout=WAIT):
+        """Wait until the window manager names `window` active while the keys go to it
+        (window_manager_active); return whether it does."""
+        return bool(poll(lambda: self.window_manager_active(window), timeout, 0.02))
 
     def describe_keyboard(self):
         focus = self.display.get_input_focus().focus
