@@ -23,7 +23,7 @@ from gi.repository import GLib
 from gnomeshell import GnomeShell, RemoteDesktopInput
 from screens import HEIGHT, WIDTH, Shot, poll
 from sessionbase import PrivateSession, clean_environment
-from x11session import Session, X, xdisplay
+from x11session import Session, X, client_in, client_title, xdisplay
 
 try:
     import gi
@@ -181,9 +181,8 @@ class GnomeWaylandSession(PrivateSession):
                 attributes = child.get_attributes()
                 geometry = child.get_geometry()
                 # mutter frames a decorated window: its class is on the client inside.
-                wm_class = child.get_wm_class() or next(
-                    (c for c in (g.get_wm_class() for g in child.query_tree().children) if c),
-                    None)
+                client = client_in(child)
+                wm_class = client.get_wm_class() if client else None
                 holds_focus = focus == child.id or any(
                     grandchild.id == focus for grandchild in child.query_tree().children)
             except Exception:  # gone meanwhile
@@ -192,6 +191,7 @@ class GnomeWaylandSession(PrivateSession):
                     or not wm_class or geometry.width < 50:
                 continue
             windows[f"x11-{child.id}"] = {"id": f"x11-{child.id}", "wm-class": wm_class[1],
+                                          "title": client_title(d, client),
                                           "client-type": 1, "width": geometry.width,
                                           "height": geometry.height, "has-focus": holds_focus}
         return windows
@@ -210,6 +210,9 @@ class GnomeWaylandSession(PrivateSession):
 
     def window_by_id(self, window_id):
         return self._windows().get(window_id)
+
+    def window_title(self, window_id):
+        return (self.window_by_id(window_id) or {}).get("title")
 
     def root_geometry(self, window):
         """(x, y, width, height): the list gives sizes only; a window as wide and tall as

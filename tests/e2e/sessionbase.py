@@ -177,6 +177,9 @@ class ViewSession(PrivateSession):
     def window_by_id(self, view_id):
         return next((v for v in self.views() if v["id"] == view_id), None)
 
+    def window_title(self, view_id):
+        return (self.window_by_id(view_id) or {}).get("name")
+
     def root_geometry(self, window):
         view = self.window_by_id(window["id"]) or window
         rect = view["rect"]

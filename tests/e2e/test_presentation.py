@@ -26,9 +26,6 @@ BAR_SAMPLES = [(WIDTH * k // 6 + 40, HEIGHT - 40, WIDTH * (k + 1) // 6 - 40, HEI
 # Over the blue bar, where the pen's red cannot come from the pattern's own colours.
 STROKE = [(660 + 6 * i, 740) for i in range(20)]
 MENU_AT = (300, 200)
-# What GNOME's window list names the program's windows by: its application id on Wayland, its
-# class on X11.
-PROGRAM_CLASSES = ("org.ostrelka.Tirvane", "Tirvane", "tirvane")
 
 # Row: (session maker, mpv's video output and options, whether the presentation keeps moving
 # under the window, the window's rectangle).
@@ -248,14 +245,6 @@ class Presenter(TirvaneCase):
         s.xdo(f"key {keys[-1]}")
         return shot
 
-    def own(self, window):
-        """Whether a window the desktop lists is the program's: a compositor may list the
-        presentation anew as the program's window comes and goes over it."""
-        if not hasattr(self.session, "window_by_id"):
-            return True  # X11: the presentation's window stays listed
-        view = self.session.window_by_id(window) or {}
-        return view.get("pid") == self.app.pid or view.get("wm-class") in PROGRAM_CLASSES
-
     def wait_program_keys(self):
         s = self.session
         if hasattr(s, "wait_keyboard"):  # X11
@@ -336,9 +325,8 @@ class Presenter(TirvaneCase):
         known = s.viewable_toplevels()
         before_chooser = s.shot()
         self.menu_keys(["y", "c"])
-        chooser = poll(lambda: {w for w in s.viewable_toplevels() - known if self.own(w)}, WAIT)
+        chooser = checks.wait_chooser_window(s, known)
         self.assertTrue(chooser, "the colour chooser should open as a window of its own")
-        chooser = chooser.pop()
         self.give_keys(known, chooser, before_chooser)
         s.xdo("key Escape")
         self.assertTrue(poll(lambda: chooser not in s.viewable_toplevels(), WAIT),
