@@ -266,6 +266,9 @@ class GnomeX11Session(Session):
         super().__init__("bare", artifacts)
         self.mode = mode
         self.compositor = self.window_manager = True
+        # mutter leaves some squares a window has drawn off the screen for good, those of the
+        # least X11 client as the program's (docs/reliability.md, "Drag at start").
+        self.drops_drawn = True
         os.chmod(self.scratch, 0o755)
         self.shell = GnomeShell(self.scratch)
 

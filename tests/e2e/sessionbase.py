@@ -68,6 +68,9 @@ class PrivateSession(ScreenWatcher):
         self.procs = []
         self.groups = set()
         self.background = None
+        # Whether the compositing manager leaves some of what a window draws off the screen
+        # for good, which then only the window's own contents show.
+        self.drops_drawn = False
 
     def start(self):
         """Start the session; if a step fails, stop whatever the steps before it started."""

@@ -108,7 +108,8 @@ class Gnome(TirvaneCase):
         s.xdo(*[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
         after = self.expect_changes(before, self.squares(*points),
                                     f"{len(points)} pointer reports")
-        self.assertEqual(components(before.diff(after)), len(points))
+        # On X11 mutter may leave some of the squares off the screen, which the window holds.
+        self.assertEqual(components({**before.diff(after), **self.unshown}), len(points))
         # Clipped at the edge of the monitor.
         before = after
         s.xdo(f"mousemove {WIDTH - 2} {HEIGHT - 3}", "mousedown 1", "mouseup 1")
