@@ -23,7 +23,7 @@ from gi.repository import GLib
 from gnomeshell import GnomeShell, RemoteDesktopInput
 from screens import HEIGHT, WIDTH, Shot, poll
 from sessionbase import PrivateSession, clean_environment
-from x11session import Session, X, client_in, client_title, xdisplay
+from x11session import Session, X, Xatom, client_in, client_title, xdisplay
 
 try:
     import gi
@@ -175,6 +175,10 @@ class GnomeWaylandSession(PrivateSession):
         root = d.screen().root
         focus = d.get_input_focus().focus
         focus = focus if isinstance(focus, int) else focus.id
+        # mutter hands Xwayland the keyboard for the X11 window it has made its focus window,
+        # which it names here as it does so; the X input focus can be in a window before.
+        active = root.get_full_property(d.intern_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        active = active.value[0] if active and len(active.value) else None
         windows = {}
         for child in root.query_tree().children:
             try:
@@ -183,8 +187,9 @@ class GnomeWaylandSession(PrivateSession):
                 # mutter frames a decorated window: its class is on the client inside.
                 client = client_in(child)
                 wm_class = client.get_wm_class() if client else None
-                holds_focus = focus == child.id or any(
-                    grandchild.id == focus for grandchild in child.query_tree().children)
+                holds_focus = client is not None and active == client.id and (
+                    focus == child.id or any(grandchild.id == focus
+                                             for grandchild in child.query_tree().children))
             except Exception:  # gone meanwhile
                 continue
             if attributes.map_state != X.IsViewable or attributes.override_redirect \

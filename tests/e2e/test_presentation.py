@@ -238,6 +238,11 @@ class Presenter(TirvaneCase):
         s.xdo(f"mousemove {x} {y}", "click 3")
         # The menu's first rows, right of and below the pointer.
         shot = self.wait_menu((x + 4, y + 4, x + 60, y + 30), reference, "right click")
+        if self.mode.startswith("gnome-wayland"):
+            # The keys reach the menu only through the window mutter hands the keyboard to,
+            # which after the colour chooser closes it hands back a while later; the menu's
+            # pixels say nothing of that.
+            self.wait_program_keys()
         for key in keys[:-1]:
             s.xdo(f"key {key}")
             # The submenu opens beside the menu.
