@@ -176,7 +176,7 @@ class GnomeWaylandSession(PrivateSession):
         focus = d.get_input_focus().focus
         focus = focus if isinstance(focus, int) else focus.id
         # mutter hands Xwayland the keyboard for the X11 window it has made its focus window,
-        # which it names here as it does so; the X input focus can be in a window before.
+        # which it names here: that window, with the X input focus in it, takes the keys.
         active = root.get_full_property(d.intern_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
         active = active.value[0] if active and len(active.value) else None
         windows = {}

@@ -96,6 +96,15 @@ def region(shot, box):
     return [shot.pixels[y * shot.width + x0:y * shot.width + x1] for y in range(y0, y1)]
 
 
+def menu_like(part):
+    """Whether most of a region (rows of pixel words) is a menu's light grey background."""
+    def light(value):
+        channels = ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+        return min(channels) >= 220 and max(channels) - min(channels) <= 16
+    pixels = [value for row in part for value in row]
+    return 2 * sum(1 for value in pixels if light(value)) > len(pixels)
+
+
 def bar_colours(shot):
     """The colour most of each bar's sample has."""
     return [collections.Counter(value for row in region(shot, box) for value in row)
@@ -213,9 +222,12 @@ class Presenter(TirvaneCase):
                       + ("" if held is None else f"; the window itself holds {held} of them"))
         return shot
 
-    def wait_menu(self, box, reference, what):
+    def wait_menu(self, box, reference, what, menu=True):
         """Wait until the screen in `box` differs from `reference` and holds still there: a
-        menu or submenu has opened over it."""
+        menu or submenu has opened over it. Over a presentation that keeps moving, a change
+        that holds still can be the picture's own (the pattern's sloped line leaving the box, or
+        a frame that stays while the player falls behind on a busy machine): a menu counts once
+        the box shows mostly the menu's light background, which the pattern has nowhere."""
         s = self.session
         seen = []
 
@@ -223,7 +235,7 @@ class Presenter(TirvaneCase):
             part = region(shot, box)
             still = bool(seen) and part == seen[-1]
             seen.append(part)
-            return still and part != region(reference, box)
+            return still and part != region(reference, box) and (not menu or menu_like(part))
         shot = s.wait_for(opened)
         if shot is None:
             path = s.save(s.shot(), self.id().split(".")[-1] + "-no-menu")
@@ -239,9 +251,9 @@ class Presenter(TirvaneCase):
         # The menu's first rows, right of and below the pointer.
         shot = self.wait_menu((x + 4, y + 4, x + 60, y + 30), reference, "right click")
         if self.mode.startswith("gnome-wayland"):
-            # The keys reach the menu only through the window mutter hands the keyboard to,
-            # which after the colour chooser closes it hands back a while later; the menu's
-            # pixels say nothing of that.
+            # The keys reach the menu through the window mutter hands the keyboard to, which
+            # it hands back to the program's window only as the colour chooser closes: the
+            # menu's pixels say nothing of where the keys go.
             self.wait_program_keys()
         for key in keys[:-1]:
             s.xdo(f"key {key}")
@@ -272,7 +284,7 @@ class Presenter(TirvaneCase):
                 # the dialog shows there.
                 x, y, width, height = s.root_geometry(s.window_by_id(dialog))
                 self.wait_menu((x + 8, y + 8, x + width - 8, y + height - 8), reference,
-                               "the colour chooser")
+                               "the colour chooser", menu=False)
                 checks.click_title_bar(s, dialog)
             field = "has-focus" if self.mode.startswith("gnome-wayland") else "focused"
             held = poll(lambda: (s.window_by_id(dialog) or {}).get(field), WAIT)
@@ -322,9 +334,11 @@ class Presenter(TirvaneCase):
 
         # The menu at the pointer, and Escape.
         shot = self.menu_keys(["Escape"])
-        self.assertIsNotNone(s.wait_for(lambda now: region(now, (304, 204, 360, 230))
-                                        != region(shot, (304, 204, 360, 230))),
-                             "Escape should close the menu")
+        if s.wait_for(lambda now: region(now, (304, 204, 360, 230))
+                      != region(shot, (304, 204, 360, 230))) is None:
+            name = self.id().split(".")[-1]
+            self.fail(f"Escape should close the menu ({s.save(shot, name + '-menu')}, "
+                      f"{s.save(s.shot(), name + '-after-escape')})")
 
         # The colour chooser, a window of its own, cancelled.
         known = s.viewable_toplevels()
