@@ -271,8 +271,9 @@ class GnomeX11Session(Session):
         super().__init__("bare", artifacts)
         self.mode = mode
         self.compositor = self.window_manager = True
-        # mutter leaves some squares a window has drawn off the screen for good, those of the
-        # least X11 client as the program's (docs/reliability.md, "Drag at start").
+        # mutter leaves some squares a window has drawn off the screen until it next paints
+        # that part, those of the least X11 client as the program's (docs/reliability.md,
+        # "Drag at start"); repaint() has it paint the whole screen.
         self.drops_drawn = True
         os.chmod(self.scratch, 0o755)
         self.shell = GnomeShell(self.scratch)
@@ -294,3 +295,23 @@ class GnomeX11Session(Session):
 
     def shot(self):
         return blank_clock(super().shot())
+
+    def repaint(self):
+        """Have mutter paint the whole screen anew, as it does where a window that covered it
+        goes away: a black window of the test's own covers the screen until the screen shows
+        it, and then goes."""
+        d = self.display
+        screen = d.screen()
+        cover = screen.root.create_window(0, 0, self.width, self.height, 0, screen.root_depth,
+                                          X.InputOutput, X.CopyFromParent,
+                                          background_pixel=screen.black_pixel,
+                                          override_redirect=True)
+        cover.map()
+        d.sync()
+        spots = [(x, y) for x in (8, self.width // 2, self.width - 8)
+                 for y in (TOP_BAR_HEIGHT + 8, self.height // 2, self.height - 8)]
+        shown = self.wait_for(lambda shot: all(shot.pixel(x, y) == (0, 0, 0) for x, y in spots))
+        cover.destroy()
+        d.sync()
+        if shown is None:
+            raise AssertionError("mutter never showed a window covering the screen")

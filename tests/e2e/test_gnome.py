@@ -108,8 +108,7 @@ class Gnome(TirvaneCase):
         s.xdo(*[f"mousemove {x} {y}" for x, y in points[1:]], "mouseup 1")
         after = self.expect_changes(before, self.squares(*points),
                                     f"{len(points)} pointer reports")
-        # On X11 mutter may leave some of the squares off the screen, which the window holds.
-        self.assertEqual(components({**before.diff(after), **self.unshown}), len(points))
+        self.assertEqual(components(before.diff(after)), len(points))
         # Clipped at the edge of the monitor.
         before = after
         s.xdo(f"mousemove {WIDTH - 2} {HEIGHT - 3}", "mousedown 1", "mouseup 1")
@@ -155,7 +154,7 @@ class Gnome(TirvaneCase):
                 # start a move, which the Escape would then end instead of the dialog.
                 self.assertTrue(poll(lambda: (s.window_by_id(dialog) or {}).get("has-focus"),
                                      5, 0.1), "the colour chooser never took the keyboard")
-        checks.check_colour_chooser_cancel(self, give_keys, shown_within=5)
+        checks.check_colour_chooser_cancel(self, give_keys)
 
     test_exit_command_ends_program = checks.test_exit_command_ends_program
 
