@@ -257,8 +257,8 @@ class Presenter(TirvaneCase):
             self.wait_program_keys()
         for key in keys[:-1]:
             s.xdo(f"key {key}")
-            # The submenu opens beside the menu.
-            shot = self.wait_menu((x + 200, y + 4, x + 240, y + 30), shot, f"menu key {key}")
+            # The submenu opens beside the menu, its first row marked as chosen: the rows below.
+            shot = self.wait_menu((x + 200, y + 26, x + 240, y + 60), shot, f"menu key {key}")
         s.xdo(f"key {keys[-1]}")
         return shot
 
