@@ -219,6 +219,20 @@ class GnomeWaylandSession(PrivateSession):
     def window_title(self, window_id):
         return (self.window_by_id(window_id) or {}).get("title")
 
+    def describe_keyboard(self):
+        """Where the keys go, as far as the shell's window list and Xwayland tell."""
+        focused = [(w.get("wm-class"), w.get("title")) for w in self._windows().values()
+                   if w.get("has-focus")]
+        if self.x11 is None:
+            return f"windows with the keyboard: {focused}"
+        d = self.x11
+        focus = d.get_input_focus().focus
+        active = d.screen().root.get_full_property(d.intern_atom("_NET_ACTIVE_WINDOW"),
+                                                   Xatom.WINDOW)
+        return (f"windows with the keyboard: {focused}; X input focus "
+                f"{focus if isinstance(focus, int) else hex(focus.id)}, _NET_ACTIVE_WINDOW "
+                f"{[hex(w) for w in active.value] if active else None}")
+
     def root_geometry(self, window):
         """(x, y, width, height): the list gives sizes only; a window as wide and tall as
         everything below the top bar can only lie there."""

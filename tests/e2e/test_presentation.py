@@ -337,8 +337,9 @@ class Presenter(TirvaneCase):
         if s.wait_for(lambda now: region(now, (304, 204, 360, 230))
                       != region(shot, (304, 204, 360, 230))) is None:
             name = self.id().split(".")[-1]
+            where = s.describe_keyboard() if hasattr(s, "describe_keyboard") else "unknown"
             self.fail(f"Escape should close the menu ({s.save(shot, name + '-menu')}, "
-                      f"{s.save(s.shot(), name + '-after-escape')})")
+                      f"{s.save(s.shot(), name + '-after-escape')}); the keys go to: {where}")
 
         # The colour chooser, a window of its own, cancelled.
         known = s.viewable_toplevels()
