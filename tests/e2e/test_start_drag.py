@@ -146,7 +146,8 @@ class StartDrag(TirvaneCase):
         merged = list(range(1, len(missing) + 1)) if self.mode in BINDS_EVERY_PRESS else []
         # Whether the window holds what the screen does not show tells a program that never
         # drew a square from a compositing manager that has not shown it: GNOME's on X11
-        # leaves some off the screen for good, xfloor's as the program's.
+        # leaves some off the screen until it paints that part again, xfloor's as the
+        # program's.
         unseen = self.squares(*[POINTS[i] for i in missing])
         if missing != merged and not self.drawn_but_not_shown(list(unseen), unseen, "tirvane"):
             held = self.window_holds(list(unseen), unseen)
