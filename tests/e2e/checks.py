@@ -212,6 +212,22 @@ def dialog_sized(before, shot):
     return box[2] - box[0] >= DIALOG_SIZE[0] and box[3] - box[1] >= DIALOG_SIZE[1]
 
 
+# The colour chooser's title in the sessions' language, before the program's name, which Qt
+# adds to every window's title.
+CHOOSER_TITLE = "Select Color"
+
+
+def wait_chooser_window(session, known, timeout=WAIT):
+    """Wait until the colour chooser is one of the session's top-level windows, not one of
+    `known` (ids); return its id, or None. Other windows come and go meanwhile: the menu that
+    opened it, on its way out, is a top-level window of its own on X11, and a desktop may list
+    another program's window anew as the program's window comes and goes over it."""
+    def chooser():
+        return next((w for w in session.viewable_toplevels() - known
+                     if (session.window_title(w) or "").startswith(CHOOSER_TITLE)), None)
+    return poll(chooser, timeout)
+
+
 def open_colour_chooser(case, shown_within=WAIT):
     """Open the colour chooser from the menu; return the screen before the menu, the screen
     with the chooser, and the chooser's window."""
@@ -219,14 +235,15 @@ def open_colour_chooser(case, shown_within=WAIT):
     windows_before = s.viewable_toplevels()
     before = case.type_menu_keys(["y", "c"])
     # The menu goes before the dialog comes, so the screen alone cannot say when it is up.
-    new_windows = poll(lambda: s.viewable_toplevels() - windows_before, 5)
-    case.assertTrue(new_windows, "the colour chooser should be a window of its own")
+    dialog = wait_chooser_window(s, windows_before)
+    case.assertTrue(dialog, "the colour chooser should be a window of its own, titled "
+                    f"{CHOOSER_TITLE!r} ({[s.window_title(w) for w in s.viewable_toplevels()]})")
     # Cinnamon zooms a new window in: under load a frame of the animation can hold still long
     # enough to look settled, so the chooser counts as shown once it is shown at a dialog's size.
     with_dialog = s.wait_for(lambda shot: shot != before and dialog_sized(before, shot)
                              and shot == s.wait_stable(), shown_within)
     case.assertIsNotNone(with_dialog, "the colour chooser never showed whole")
-    return before, with_dialog, new_windows.pop()
+    return before, with_dialog, dialog
 
 
 def click_title_bar(session, view_id, scale=1):

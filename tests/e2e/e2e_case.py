@@ -132,8 +132,33 @@ class TirvaneCase(unittest.TestCase):
         shot = s.wait_stable(quiet=0.1) or shot or s.shot()
         changed = before.diff(shot)
         if changed != expected:
-            self.fail(self.describe_mismatch(before, shot, expected, changed, what))
+            missing = [p for p in expected if p not in changed]
+            shown = {p: rgb for p, rgb in expected.items() if p in changed}
+            if changed == shown and self.drawn_but_not_shown(missing, expected, what):
+                shot = s.wait_stable(quiet=0.1) or s.shot()
+                changed = before.diff(shot)
+            if changed != expected:
+                self.fail(self.describe_mismatch(before, shot, expected, changed, what))
         return shot
+
+    def drawn_but_not_shown(self, missing, expected, what):
+        """Whether `missing`, pixels of `expected` the screen has not shown, were drawn and
+        show once the screen is painted anew: where the session's compositing manager leaves
+        some of what a window draws off the screen until it next paints that part (mutter on
+        X11 does so to the least X11 client's squares as to the program's), a pixel the
+        program's window holds as expected is one the program drew. Says so on standard error,
+        as a run's figures tell how often it happens."""
+        s = self.session
+        if not missing or not getattr(s, "drops_drawn", False):
+            return False
+        held = self.window_holds(missing, expected)
+        if held != len(missing):
+            return False
+        print(f"\n  {what}: {held} pixels drawn in the window and not shown on the screen, "
+              f"box {bbox(missing)}; painting the screen anew", file=sys.stderr, end=" ")
+        s.repaint()
+        return s.wait_for(lambda shot: all(shot.pixel(x, y) == expected[(x, y)]
+                                           for x, y in missing)) is not None
 
     def describe_mismatch(self, before, after, expected, changed, what):
         missing = sorted(p for p in expected if p not in changed)

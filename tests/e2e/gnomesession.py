@@ -23,7 +23,7 @@ from gi.repository import GLib
 from gnomeshell import GnomeShell, RemoteDesktopInput
 from screens import HEIGHT, WIDTH, Shot, poll
 from sessionbase import PrivateSession, clean_environment
-from x11session import Session, X, xdisplay
+from x11session import Session, X, Xatom, client_in, client_title, xdisplay
 
 try:
     import gi
@@ -175,23 +175,28 @@ class GnomeWaylandSession(PrivateSession):
         root = d.screen().root
         focus = d.get_input_focus().focus
         focus = focus if isinstance(focus, int) else focus.id
+        # mutter hands Xwayland the keyboard for the X11 window it has made its focus window,
+        # which it names here: that window, with the X input focus in it, takes the keys.
+        active = root.get_full_property(d.intern_atom("_NET_ACTIVE_WINDOW"), Xatom.WINDOW)
+        active = active.value[0] if active and len(active.value) else None
         windows = {}
         for child in root.query_tree().children:
             try:
                 attributes = child.get_attributes()
                 geometry = child.get_geometry()
                 # mutter frames a decorated window: its class is on the client inside.
-                wm_class = child.get_wm_class() or next(
-                    (c for c in (g.get_wm_class() for g in child.query_tree().children) if c),
-                    None)
-                holds_focus = focus == child.id or any(
-                    grandchild.id == focus for grandchild in child.query_tree().children)
+                client = client_in(child)
+                wm_class = client.get_wm_class() if client else None
+                holds_focus = client is not None and active == client.id and (
+                    focus == child.id or any(grandchild.id == focus
+                                             for grandchild in child.query_tree().children))
             except Exception:  # gone meanwhile
                 continue
             if attributes.map_state != X.IsViewable or attributes.override_redirect \
                     or not wm_class or geometry.width < 50:
                 continue
             windows[f"x11-{child.id}"] = {"id": f"x11-{child.id}", "wm-class": wm_class[1],
+                                          "title": client_title(d, client),
                                           "client-type": 1, "width": geometry.width,
                                           "height": geometry.height, "has-focus": holds_focus}
         return windows
@@ -210,6 +215,23 @@ class GnomeWaylandSession(PrivateSession):
 
     def window_by_id(self, window_id):
         return self._windows().get(window_id)
+
+    def window_title(self, window_id):
+        return (self.window_by_id(window_id) or {}).get("title")
+
+    def describe_keyboard(self):
+        """Where the keys go, as far as the shell's window list and Xwayland tell."""
+        focused = [(w.get("wm-class"), w.get("title")) for w in self._windows().values()
+                   if w.get("has-focus")]
+        if self.x11 is None:
+            return f"windows with the keyboard: {focused}"
+        d = self.x11
+        focus = d.get_input_focus().focus
+        active = d.screen().root.get_full_property(d.intern_atom("_NET_ACTIVE_WINDOW"),
+                                                   Xatom.WINDOW)
+        return (f"windows with the keyboard: {focused}; X input focus "
+                f"{focus if isinstance(focus, int) else hex(focus.id)}, _NET_ACTIVE_WINDOW "
+                f"{[hex(w) for w in active.value] if active else None}")
 
     def root_geometry(self, window):
         """(x, y, width, height): the list gives sizes only; a window as wide and tall as
@@ -263,6 +285,10 @@ class GnomeX11Session(Session):
         super().__init__("bare", artifacts)
         self.mode = mode
         self.compositor = self.window_manager = True
+        # mutter leaves some squares a window has drawn off the screen until it next paints
+        # that part, those of the least X11 client as the program's (docs/reliability.md,
+        # "Drag at start"); repaint() has it paint the whole screen.
+        self.drops_drawn = True
         os.chmod(self.scratch, 0o755)
         self.shell = GnomeShell(self.scratch)
 
@@ -283,3 +309,23 @@ class GnomeX11Session(Session):
 
     def shot(self):
         return blank_clock(super().shot())
+
+    def repaint(self):
+        """Have mutter paint the whole screen anew, as it does where a window that covered it
+        goes away: a black window of the test's own covers the screen until the screen shows
+        it, and then goes."""
+        d = self.display
+        screen = d.screen()
+        cover = screen.root.create_window(0, 0, self.width, self.height, 0, screen.root_depth,
+                                          X.InputOutput, X.CopyFromParent,
+                                          background_pixel=screen.black_pixel,
+                                          override_redirect=True)
+        cover.map()
+        d.sync()
+        spots = [(x, y) for x in (8, self.width // 2, self.width - 8)
+                 for y in (TOP_BAR_HEIGHT + 8, self.height // 2, self.height - 8)]
+        shown = self.wait_for(lambda shot: all(shot.pixel(x, y) == (0, 0, 0) for x, y in spots))
+        cover.destroy()
+        d.sync()
+        if shown is None:
+            raise AssertionError("mutter never showed a window covering the screen")

@@ -91,6 +91,9 @@ class PrivateSession(ScreenWatcher):
         self.procs = WatchedProcesses()
         self.groups = set()
         self.background = None
+        # Whether the compositing manager leaves some of what a window draws off the screen
+        # for good, which then only the window's own contents show.
+        self.drops_drawn = False
 
     def start(self):
         """Start the session; if a step fails, stop whatever the steps before it started."""
@@ -195,6 +198,9 @@ class ViewSession(PrivateSession):
 
     def window_by_id(self, view_id):
         return next((v for v in self.views() if v["id"] == view_id), None)
+
+    def window_title(self, view_id):
+        return (self.window_by_id(view_id) or {}).get("name")
 
     def root_geometry(self, window):
         view = self.window_by_id(window["id"]) or window

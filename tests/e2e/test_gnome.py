@@ -154,7 +154,7 @@ class Gnome(TirvaneCase):
                 # start a move, which the Escape would then end instead of the dialog.
                 self.assertTrue(poll(lambda: (s.window_by_id(dialog) or {}).get("has-focus"),
                                      5, 0.1), "the colour chooser never took the keyboard")
-        checks.check_colour_chooser_cancel(self, give_keys, shown_within=5)
+        checks.check_colour_chooser_cancel(self, give_keys)
 
     test_exit_command_ends_program = checks.test_exit_command_ends_program
 

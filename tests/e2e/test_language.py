@@ -9,7 +9,6 @@ a Japanese session and English in a C one.
 import e2e_case
 from e2e_case import TirvaneCase, rows
 from screens import WAIT
-from Xlib import Xatom
 
 
 def is_japanese(text):
@@ -18,25 +17,14 @@ def is_japanese(text):
 
 class Language(TirvaneCase):
 
-    def title(self, window):
-        d = self.session.display
-        name = window.get_full_property(d.intern_atom("_NET_WM_NAME"),
-                                        d.intern_atom("UTF8_STRING"))
-        if name:
-            value = name.value
-            return value.decode() if isinstance(value, bytes) else value
-        name = window.get_full_property(Xatom.WM_NAME, Xatom.STRING)
-        return name.value.decode(errors="replace") if name else None
-
     @rows({"Japanese session": ("ja_JP.UTF-8", True), "C session": ("C.UTF-8", False)})
     def check_colour_chooser_speaks(self, locale, japanese):
         s = self.session
         self.launch(dict(s.app_env, LANG=locale, LC_ALL=locale))
         before, shot, _, dialog = self.open_dialog(["y", "c"], "colour chooser opening")
-        window = s.display.create_resource_object("window", dialog)
         s.save(shot, f"colour-chooser-{locale.split('.')[0]}")
         # Qt adds the program's name to every window title.
-        title = (self.title(window) or "").removesuffix(" — Tirvane")
+        title = (s.window_title(dialog) or "").removesuffix(" — Tirvane")
         if japanese:
             self.assertTrue(is_japanese(title), title)
         else:

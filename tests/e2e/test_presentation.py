@@ -26,9 +26,6 @@ BAR_SAMPLES = [(WIDTH * k // 6 + 40, HEIGHT - 40, WIDTH * (k + 1) // 6 - 40, HEI
 # Over the blue bar, where the pen's red cannot come from the pattern's own colours.
 STROKE = [(660 + 6 * i, 740) for i in range(20)]
 MENU_AT = (300, 200)
-# What GNOME's window list names the program's windows by: its application id on Wayland, its
-# class on X11.
-PROGRAM_CLASSES = ("org.ostrelka.Tirvane", "Tirvane", "tirvane")
 
 # Row: (session maker, mpv's video output and options, whether the presentation keeps moving
 # under the window, the window's rectangle).
@@ -97,6 +94,15 @@ def start_presentation(session, row):
 def region(shot, box):
     x0, y0, x1, y1 = box
     return [shot.pixels[y * shot.width + x0:y * shot.width + x1] for y in range(y0, y1)]
+
+
+def menu_like(part):
+    """Whether most of a region (rows of pixel words) is a menu's light grey background."""
+    def light(value):
+        channels = ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+        return min(channels) >= 220 and max(channels) - min(channels) <= 16
+    pixels = [value for row in part for value in row]
+    return 2 * sum(1 for value in pixels if light(value)) > len(pixels)
 
 
 def bar_colours(shot):
@@ -216,9 +222,12 @@ class Presenter(TirvaneCase):
                       + ("" if held is None else f"; the window itself holds {held} of them"))
         return shot
 
-    def wait_menu(self, box, reference, what):
+    def wait_menu(self, box, reference, what, menu=True):
         """Wait until the screen in `box` differs from `reference` and holds still there: a
-        menu or submenu has opened over it."""
+        menu or submenu has opened over it. Over a presentation that keeps moving, a change
+        that holds still can be the picture's own (the pattern's sloped line leaving the box, or
+        a frame that stays while the player falls behind on a busy machine): a menu counts once
+        the box shows mostly the menu's light background, which the pattern has nowhere."""
         s = self.session
         seen = []
 
@@ -226,7 +235,7 @@ class Presenter(TirvaneCase):
             part = region(shot, box)
             still = bool(seen) and part == seen[-1]
             seen.append(part)
-            return still and part != region(reference, box)
+            return still and part != region(reference, box) and (not menu or menu_like(part))
         shot = s.wait_for(opened)
         if shot is None:
             path = s.save(s.shot(), self.id().split(".")[-1] + "-no-menu")
@@ -241,20 +250,17 @@ class Presenter(TirvaneCase):
         s.xdo(f"mousemove {x} {y}", "click 3")
         # The menu's first rows, right of and below the pointer.
         shot = self.wait_menu((x + 4, y + 4, x + 60, y + 30), reference, "right click")
+        if self.mode.startswith("gnome-wayland"):
+            # The keys reach the menu through the window mutter hands the keyboard to, which
+            # it hands back to the program's window only as the colour chooser closes: the
+            # menu's pixels say nothing of where the keys go.
+            self.wait_program_keys()
         for key in keys[:-1]:
             s.xdo(f"key {key}")
-            # The submenu opens beside the menu.
-            shot = self.wait_menu((x + 200, y + 4, x + 240, y + 30), shot, f"menu key {key}")
+            # The submenu opens beside the menu, its first row marked as chosen: the rows below.
+            shot = self.wait_menu((x + 200, y + 26, x + 240, y + 60), shot, f"menu key {key}")
         s.xdo(f"key {keys[-1]}")
         return shot
-
-    def own(self, window):
-        """Whether a window the desktop lists is the program's: a compositor may list the
-        presentation anew as the program's window comes and goes over it."""
-        if not hasattr(self.session, "window_by_id"):
-            return True  # X11: the presentation's window stays listed
-        view = self.session.window_by_id(window) or {}
-        return view.get("pid") == self.app.pid or view.get("wm-class") in PROGRAM_CLASSES
 
     def wait_program_keys(self):
         s = self.session
@@ -278,7 +284,7 @@ class Presenter(TirvaneCase):
                 # the dialog shows there.
                 x, y, width, height = s.root_geometry(s.window_by_id(dialog))
                 self.wait_menu((x + 8, y + 8, x + width - 8, y + height - 8), reference,
-                               "the colour chooser")
+                               "the colour chooser", menu=False)
                 checks.click_title_bar(s, dialog)
             field = "has-focus" if self.mode.startswith("gnome-wayland") else "focused"
             held = poll(lambda: (s.window_by_id(dialog) or {}).get(field), WAIT)
@@ -328,17 +334,19 @@ class Presenter(TirvaneCase):
 
         # The menu at the pointer, and Escape.
         shot = self.menu_keys(["Escape"])
-        self.assertIsNotNone(s.wait_for(lambda now: region(now, (304, 204, 360, 230))
-                                        != region(shot, (304, 204, 360, 230))),
-                             "Escape should close the menu")
+        if s.wait_for(lambda now: region(now, (304, 204, 360, 230))
+                      != region(shot, (304, 204, 360, 230))) is None:
+            name = self.id().split(".")[-1]
+            where = s.describe_keyboard() if hasattr(s, "describe_keyboard") else "unknown"
+            self.fail(f"Escape should close the menu ({s.save(shot, name + '-menu')}, "
+                      f"{s.save(s.shot(), name + '-after-escape')}); the keys go to: {where}")
 
         # The colour chooser, a window of its own, cancelled.
         known = s.viewable_toplevels()
         before_chooser = s.shot()
         self.menu_keys(["y", "c"])
-        chooser = poll(lambda: {w for w in s.viewable_toplevels() - known if self.own(w)}, WAIT)
+        chooser = checks.wait_chooser_window(s, known)
         self.assertTrue(chooser, "the colour chooser should open as a window of its own")
-        chooser = chooser.pop()
         self.give_keys(known, chooser, before_chooser)
         s.xdo("key Escape")
         self.assertTrue(poll(lambda: chooser not in s.viewable_toplevels(), WAIT),

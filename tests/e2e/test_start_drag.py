@@ -28,10 +28,6 @@ REPEATS = int(os.environ.get("TIRVANE_START_DRAG_REPEATS", "3"))
 # to the window only once it has run them, and xfwm4 holds it as well. Until then the X server
 # keeps, of the moves that come meanwhile, only the last, before any client sees them.
 BINDS_EVERY_PRESS = {"openbox", "xfwm4"}
-# Compositing managers that leave some squares a window drew off the screen for good: GNOME's
-# on X11 (mutter) does so to xfloor's squares as to the program's. There a square missing on
-# the screen must be whole in the window itself, where the program drew it.
-DROPS_DRAWN_SQUARES = {"gnome-x11"}
 # xfloor's background, and spots of the screen that show it once its window is up.
 FLOOR_GREY = (64, 64, 64)
 FLOOR_SPOTS = [(0, 400), (640, 400), (1279, 400), (0, 799), (1279, 799)]
@@ -126,7 +122,7 @@ class StartDrag(TirvaneCase):
         kept = self.kept(shot)
         expected = self.squares(*kept)
         changed = before.diff(shot)
-        if (arrived is None and self.mode not in DROPS_DRAWN_SQUARES) or changed != expected:
+        if (arrived is None and not s.drops_drawn) or changed != expected:
             self.fail(self.describe_mismatch(before, shot, self.squares(*POINTS), changed,
                                              f"{name}: drag of {len(POINTS)} reports"))
         return kept
@@ -149,11 +145,12 @@ class StartDrag(TirvaneCase):
         # after it; any other gap is a report the program was given and lost.
         merged = list(range(1, len(missing) + 1)) if self.mode in BINDS_EVERY_PRESS else []
         # Whether the window holds what the screen does not show tells a program that never
-        # drew a square from a compositing manager that has not shown it.
+        # drew a square from a compositing manager that has not shown it: GNOME's on X11
+        # leaves some off the screen until it paints that part again, xfloor's as the
+        # program's.
         unseen = self.squares(*[POINTS[i] for i in missing])
-        held = self.window_holds(list(unseen), unseen) if unseen else 0
-        if missing != merged and not (self.mode in DROPS_DRAWN_SQUARES
-                                      and held == len(unseen)):
+        if missing != merged and not self.drawn_but_not_shown(list(unseen), unseen, "tirvane"):
+            held = self.window_holds(list(unseen), unseen)
             self.fail(f"tirvane left out reports {missing} of {len(POINTS)}, its window holding "
                       f"{held} of their {len(unseen)} pixels; xfloor showed {len(floor_kept)} "
                       f"squares, without {floor_missing}")

@@ -57,6 +57,47 @@ PANEL_HEIGHT = 30
 PANEL_RGB = (60, 70, 90)
 
 
+def windows_in(window):
+    """`window` and every window inside it, depth first; a window gone meanwhile ends its
+    branch."""
+    yield window
+    try:
+        children = window.query_tree().children
+    except Exception:
+        return
+    for child in children:
+        yield from windows_in(child)
+
+
+def client_in(window):
+    """The client window in `window`: itself, or the first window inside it that names its
+    class, as a window manager's frame holds one; None if none does."""
+    for inner in windows_in(window):
+        try:
+            if inner.get_wm_class():
+                return inner
+        except Exception:  # gone meanwhile
+            return None
+    return None
+
+
+def client_title(display, window):
+    """The title of the client in `window`, or None."""
+    client = client_in(window)
+    if client is None:
+        return None
+    try:
+        name = client.get_full_property(display.intern_atom("_NET_WM_NAME"),
+                                        display.intern_atom("UTF8_STRING"))
+        if name:
+            value = name.value
+            return value.decode() if isinstance(value, bytes) else value
+        name = client.get_full_property(Xatom.WM_NAME, Xatom.STRING)
+    except Exception:  # gone meanwhile
+        return None
+    return name.value.decode(errors="replace") if name else None
+
+
 class Session(x11input.KeyboardInput, PrivateSession):
     """One private X server with background, optional compositor and window manager."""
 
@@ -282,18 +323,10 @@ class Session(x11input.KeyboardInput, PrivateSession):
         return left, top, Shot.from_zpixmap(width, height, image.data)
 
     # ----- windows --------------------------------------------------------------------
-    def _windows(self, window):
-        yield window
-        try:
-            children = window.query_tree().children
-        except Exception:
-            return
-        for child in children:
-            yield from self._windows(child)
 
     def viewable_window_of(self, pid):
         pid_atom = self.display.intern_atom("_NET_WM_PID")
-        for window in self._windows(self.display.screen().root):
+        for window in windows_in(self.display.screen().root):
             try:
                 prop = window.get_full_property(pid_atom, Xatom.CARDINAL)
                 if prop and prop.value[0] == pid and \
@@ -334,6 +367,12 @@ class Session(x11input.KeyboardInput, PrivateSession):
                 window = parent
         except Exception:  # the window went away meanwhile
             return None
+
+    def window_title(self, window):
+        """The title of the client in `window` (an id or a window), or None."""
+        if isinstance(window, int):
+            window = self.display.create_resource_object("window", window)
+        return client_title(self.display, window)
 
     def root_geometry(self, window):
         geometry = window.get_geometry()
