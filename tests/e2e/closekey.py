@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """Waiting until an X11 window manager acts on Alt+F4 pressed through the test's keyboard."""
 
-from Xlib import X, Xatom
+from Xlib import X, Xatom, error
 from Xlib.protocol.event import ClientMessage
 
 from screens import poll
@@ -48,8 +48,15 @@ def wait_for_close_key(session, timeout=10):
         if not poll(asked_to_close, timeout, 0):
             raise AssertionError(f"{session.mode}: Alt+F4 never reached the window manager")
     finally:
+        frame = session.toplevel_of(window)
         window.destroy()
         d.sync()
+        # The window manager takes the frame down in its own time; a picture of the desktop
+        # taken meanwhile would hold the probe.
+        if frame and frame != window.id and not poll(lambda: not viewable(d, frame), timeout,
+                                                     0.02):
+            raise AssertionError(f"{session.mode}: the window manager left the probe's frame "
+                                 "on the screen")
 
 
 def made_active(session, window):
@@ -74,6 +81,15 @@ def made_active(session, window):
                         event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         d.sync()
     return False
+
+
+def viewable(d, window_id):
+    """Whether the window is mapped with all its ancestors; False once it is gone."""
+    try:
+        window = d.create_resource_object("window", window_id)
+        return window.get_attributes().map_state == X.IsViewable
+    except error.BadWindow:
+        return False
 
 
 def managed(session, window):
