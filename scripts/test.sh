@@ -17,9 +17,10 @@ jobs=$(nproc)
 # are cores runs at a time.
 tests=$((jobs + 1))
 # A test that fails runs once more, and the failure still shows in the output above its second
-# run. Two races are known and not yet mended (docs/reliability.md, "Known races"): a square
-# under GNOME on X11 over a playing video not shown, and desktops starting slowly beside two
-# others; a fault that is the program's fails both runs.
+# run. Two races are known and not yet mended (docs/reliability.md, "Known races"), both over
+# a playing video under GNOME: an Escape to the menu lost on Wayland on a heavily loaded
+# machine, and a press's square not shown on X11, not seen since its last wait was added; a
+# fault that is the program's fails both runs.
 
 echo "== Build and test"
 cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTIRVANE_WERROR=ON -DTIRVANE_REQUIRE_E2E=ON
