@@ -38,10 +38,7 @@ def stop_processes(procs, groups=(), close_first=()):
         if proc.poll() is None:
             proc.terminate()
         if proc in groups:
-            try:
-                os.killpg(proc.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
+            signal_group(proc, signal.SIGTERM)
     for proc in reversed(procs):
         try:
             proc.wait(5)
@@ -57,10 +54,15 @@ def stop_processes(procs, groups=(), close_first=()):
     # kwin_x11 in the same group before the old one ends. That one would become the window
     # manager of the next X server to take the display number: another test's.
     for proc in groups:
-        try:
-            os.killpg(proc.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
+        signal_group(proc, signal.SIGKILL)
+
+
+def signal_group(proc, number):
+    """Send the signal to the process group proc leads, if anything of it is left."""
+    try:
+        os.killpg(proc.pid, number)
+    except ProcessLookupError:
+        pass
 
 
 class WatchedProcesses(list):
