@@ -257,31 +257,39 @@ void TForm1::showEvent(QShowEvent *)
         activateWindow();
     connect(windowHandle(), &QWindow::screenChanged, this, &TForm1::followScreen,
             Qt::UniqueConnection);
-    followScreen();
+    fitScreen();
 }
 
 void TForm1::followScreen()
 {
+    // Qt takes a window whose rectangle is set as one that has left full screen, though the
+    // window system still shows it full screen, until the window system next tells it so.
+    // KWin does not, where the monitor the window moves to has the size of the one that went:
+    // the window would then take itself for one the compositor will not let cover the screen.
+    // Set again, the state tells a window system that keeps the window full screen nothing new.
+    // Not as the window first shows: the window system makes it full screen then, and a second
+    // request while it does has KWin size the window anew under the first strokes.
+    if (fitScreen())
+        setWindowState(windowState() | Qt::WindowFullScreen);
+}
+
+bool TForm1::fitScreen()
+{
     QScreen *monitor = screen();
     if (!monitor)
-        return;
+        return false;
     disconnect(m_screenResize);
     m_screenResize = connect(monitor, &QScreen::geometryChanged, this, &TForm1::followScreen);
     // A maximised window is sized by the compositor, to what its panels leave free.
     if (geometry() == monitor->geometry() || coveringState() != Qt::WindowFullScreen)
-        return;
+        return false;
     // What the monitor now shows beyond the old picture lies beneath the window, so it is
     // taken before the window grows over it.
     m_canvas = fittedCanvas(m_canvas, backgroundPicture(*this, *monitor));
     m_view->pictureTaken(m_canvas.devicePixelRatio());
     m_cut = {};
     setGeometry(monitor->geometry());
-    // Qt takes a window whose rectangle is set as one that has left full screen, though the
-    // window system still shows it full screen, until the window system next tells it so.
-    // KWin does not, where the monitor the window moves to has the size of the one that went:
-    // the window would then take itself for one the compositor will not let cover the screen.
-    // Set again, the state tells a window system that keeps the window full screen nothing new.
-    setWindowState(windowState() | Qt::WindowFullScreen);
+    return true;
 }
 
 void TForm1::ActColorExecute()

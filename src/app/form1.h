@@ -77,6 +77,8 @@ private:
     void touchEvent(QTouchEvent *event);
     void coverMonitor();
     void followScreen();
+    // Covers the window's monitor; whether the window had to be moved or sized for it.
+    bool fitScreen();
     void followScale();
 
     // The monitor the user chose to cover at start, if any.
