@@ -267,8 +267,9 @@ void TForm1::followScreen()
     // KWin does not, where the monitor the window moves to has the size of the one that went:
     // the window would then take itself for one the compositor will not let cover the screen.
     // Set again, the state tells a window system that keeps the window full screen nothing new.
-    // Not as the window first shows: the window system makes it full screen then, and a second
-    // request while it does has KWin size the window anew under the first strokes.
+    // Not as the window first shows: the window system makes it full screen then anyway, and
+    // a second request meanwhile cost KWin at scale 1.5 the squares of presses at the screen's
+    // right edge in about one start in five.
     if (fitScreen())
         setWindowState(windowState() | Qt::WindowFullScreen);
 }
