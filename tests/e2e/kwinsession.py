@@ -15,7 +15,7 @@ import os
 import shutil
 import subprocess
 
-from screens import HEIGHT, WIDTH, Shot, poll, WAIT
+from screens import HEIGHT, WIDTH, Shot, crop, poll, WAIT
 from sessionbase import ViewSession, clean_environment
 from x11session import Desktop, MODES, Session, X, Xatom
 
@@ -319,13 +319,9 @@ class KWinOutputPair(KWinWaylandSession):
 
     def shot(self):
         whole = super().shot()
-        x, y, width, height = self.watched
-        if (whole.width, whole.height) == (width, height):
+        if (whole.width, whole.height) == tuple(self.watched[2:]):
             return whole
-        pixels = array.array("I")
-        for row in range(y, y + height):
-            pixels += whole.pixels[row * whole.width + x:row * whole.width + x + width]
-        return Shot(width, height, pixels)
+        return crop(whole, self.watched)
 
     def remove_first(self):
         """Turn the first output off; return the second output's rectangle once KWin has moved

@@ -241,3 +241,12 @@ class ScreenWatcher:
 
     def save(self, shot, name):
         return shot.save_png(os.path.join(self.artifacts, f"{self.mode}-{name}.png"))
+
+
+def crop(shot, rect):
+    """The part of `shot` inside rect (x, y, width, height)."""
+    x, y, width, height = rect
+    pixels = array.array("I")
+    for row in range(y, y + height):
+        pixels += shot.pixels[row * shot.width + x:row * shot.width + x + width]
+    return Shot(width, height, pixels)

@@ -14,22 +14,11 @@ import os
 import subprocess
 
 from kwinsession import KWinWaylandSession
-from screens import poll, Shot, WAIT
+from screens import crop, poll, WAIT
 from waylandsession import WaylandSession
 from x11session import Session
 
 MONITOR = (1280, 800)  # each monitor's size in its own pixels
-
-
-def crop(shot, rect):
-    """The part of `shot` inside rect (x, y, width, height)."""
-    x, y, width, height = rect
-    lines = [shot.pixels[(y + r) * shot.width + x:(y + r) * shot.width + x + width]
-             for r in range(height)]
-    pixels = lines[0]
-    for line in lines[1:]:
-        pixels += line
-    return Shot(width, height, pixels)
 
 
 class SideBySide:
